@@ -150,7 +150,7 @@ int config_set(const ConfigOptions& o) {
   for (const auto& a : o.assignments) {
     const auto eq = a.find('=');
     if (eq == std::string::npos || eq == 0)
-      return report_failure(Error{0, 0, "Ожидается КЛЮЧ=ЗНАЧЕНИЕ, получено «" + a + "»; файл не изменён", {}});
+      return report_failure(Error{0, "Ожидается КЛЮЧ=ЗНАЧЕНИЕ, получено «" + a + "»; файл не изменён", {}});
     const std::string key = a.substr(0, eq);
     std::string value = a.substr(eq + 1);
     if (settings::is_secret_key(key)) {
@@ -179,7 +179,7 @@ int config_get(const ConfigOptions& o) {
   const auto report = settings::build_report(*config, {o.show_secrets});
   const auto* field = settings::find_field(report, o.key);
   if (!field)
-    return report_failure(Error{0, 0, "Нет такого ключа: " + o.key + " (ключи перечислены в docs/config-keys.md)", {}});
+    return report_failure(Error{0, "Нет такого ключа: " + o.key + " (ключи перечислены в docs/config-keys.md)", {}});
   std::printf("%s\n", terminal_safe(field->value).c_str());
   return 0;
 }
@@ -287,7 +287,7 @@ int config_write(const GlobalOptions& g, const ConfigOptions& o) {
         }
         std::printf("  %s +%u: записано 0x%02x, в приборе 0x%02x\n", d.table.c_str(), d.offset, d.expected, d.found);
       }
-      return report_failure(Error{0, 0, "Проверка записи не пройдена", {}});
+      return report_failure(Error{0, "Проверка записи не пройдена", {}});
     }
     std::printf("Проверка: прибор хранит записанное без отличий\n");
   }

@@ -87,7 +87,7 @@ int firmware_list(const GlobalOptions& g, const FirmwareOptions& o) {
   // A folder named by --dir that is not there is a mistake to tell, not an empty catalogue.
   std::error_code ec;
   if (!o.dir.empty() && !std::filesystem::is_directory(base, ec))
-    return report_failure(Error{0, 0,
+    return report_failure(Error{0,
                                 std::filesystem::exists(base, ec) ? "Это не папка: " + terminal_safe(o.dir)
                                                                   : "Нет такой папки: " + terminal_safe(o.dir),
                                 {}});
@@ -115,7 +115,7 @@ struct Rs485Link {
 Result<Rs485Link> open_rs485(const GlobalOptions& g) {
   Rs485Link l;
   auto adapter = link::rs485::open_adapter(g.rs485);
-  if (!adapter) return fail(Error{0, 15034, shell::msg(15034), adapter.error().full()});
+  if (!adapter) return fail(Error{15034, shell::msg(15034), adapter.error().full()});
   l.adapter = std::move(*adapter);
   auto pacing = link::make_pacing(g.pacing.empty() ? "panel" : g.pacing);
   if (!pacing) return std::unexpected(pacing.error());
@@ -143,7 +143,7 @@ Result<firmware::ConnectedDevice> connect_and_check_rs485(link::rs485::Rs485Sess
 bool confirmed(bool yes, TerminalProgress& progress) {
   if (yes) return true;
   if (::isatty(STDIN_FILENO) != 1) {
-    report_failure(Error{0, 0, "Запись не подтверждена: запустите с --yes или из терминала", {}});
+    report_failure(Error{0, "Запись не подтверждена: запустите с --yes или из терминала", {}});
     return false;
   }
   progress.finish();

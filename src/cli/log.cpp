@@ -151,7 +151,7 @@ int log_import(const GlobalOptions& g, const LogOptions& o) {
   if (!log) return report_failure(log.error());
   // Storing replaces the whole current log: an empty journal would only wipe it.
   if (log->rows.empty())
-    return report_failure(Error{0, 0,
+    return report_failure(Error{0,
                                 "В файле журнала " + terminal_safe(o.input) +
                                     " нет ни одного события; база событий не изменена",
                                 {}});
@@ -165,17 +165,17 @@ int log_import(const GlobalOptions& g, const LogOptions& o) {
 int log_query(const GlobalOptions& g, const LogOptions& o) {
   eventlog::EventFilter filter;
   if (o.last) {
-    if (*o.last < 1) return report_failure(Error{0, 0, "Количество событий должно быть не меньше 1", {}});
+    if (*o.last < 1) return report_failure(Error{0, "Количество событий должно быть не меньше 1", {}});
     filter.last_events = o.last;
   }
   if (!o.from.empty() || !o.to.empty()) {
-    if (o.from.empty() || o.to.empty()) return report_failure(Error{0, 0, "Период задаётся парой --from и --to", {}});
+    if (o.from.empty() || o.to.empty()) return report_failure(Error{0, "Период задаётся парой --from и --to", {}});
     auto first = parse_day(o.from);
     if (!first) return report_failure(first.error());
     auto last = parse_day(o.to);
     if (!last) return report_failure(last.error());
     if (std::chrono::sys_days(*first) > std::chrono::sys_days(*last))
-      return report_failure(Error{0, 15140, "Ошибка ввода! Начальная дата больше конечной!", {}});
+      return report_failure(Error{15140, "Ошибка ввода! Начальная дата больше конечной!", {}});
     filter.period = eventlog::DatePeriod{*first, *last};
   }
   if (o.partition) filter.partition = o.partition;
@@ -198,7 +198,7 @@ int log_export(const LogOptions& o) {
   auto log = load_log(o.input);
   if (!log) return report_failure(log.error());
   if (is_standard_output(o.xlsx) && is_standard_output(o.csv_out))
-    return report_failure(Error{0, 0, "В стандартный вывод можно направить только одну выгрузку: --xlsx - или --csv -", {}});
+    return report_failure(Error{0, "В стандартный вывод можно направить только одну выгрузку: --xlsx - или --csv -", {}});
   if (!o.html.empty()) {
     auto page = eventlog::write_html_report(log->rows, o.html);
     if (!page) return report_failure(page.error());
@@ -238,7 +238,7 @@ int log_fill_test(const GlobalOptions& g, const LogOptions& o) {
 
 int log_erase(const GlobalOptions& g, const LogOptions& o) {
   if (!o.yes)
-    return report_failure(Error{0, 0, "Стирание всего журнала прибора нужно подтвердить ключом --yes", {}});
+    return report_failure(Error{0, "Стирание всего журнала прибора нужно подтвердить ключом --yes", {}});
   auto ctx = Context::open(g);
   if (!ctx) return report_failure(ctx.error());
   auto& s = (*ctx)->session();

@@ -33,7 +33,7 @@ int list(const GlobalOptions& options) {
 int udev_rule(const GlobalOptions& options) {
   auto configured = configured_usb_ids(options);
   if (!configured) return report_failure(configured.error());
-  if (configured->ids.empty()) return report_failure(Error{0, 0, std::string(link::kTextNoUsbIds), {}});
+  if (configured->ids.empty()) return report_failure(Error{0, std::string(link::kTextNoUsbIds), {}});
   std::fputs(link::udev_rules(configured->ids).c_str(), stdout);
   return 0;
 }

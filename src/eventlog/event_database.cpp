@@ -240,7 +240,7 @@ std::string_view column_text(sqlite3_stmt* s, int col) {
   return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s, col))) : std::string_view();
 }
 
-Error refused(std::string text) { return Error{0, 0, std::move(text), {}}; }
+Error refused(std::string text) { return Error{0, std::move(text), {}}; }
 
 std::vector<std::string> database_columns(const EventRow& row) {
   if (row.complete()) return row.columns;
@@ -420,7 +420,7 @@ Result<std::vector<EventRow>> EventDatabase::query(const EventFilter& filter, co
   if (filter.period) {
     if (!valid_day(filter.period->first) || !valid_day(filter.period->last))
       return fail("Неверная дата в периоде отбора");
-    if (filter.period->first > filter.period->last) return fail(Error{0, 15140, shell::msg(15140), {}});
+    if (filter.period->first > filter.period->last) return fail(Error{15140, shell::msg(15140), {}});
   }
   if (filter.sources && filter.sources->empty()) return fail("Не выбран ни один адрес источника");
   if (filter.event_ids && filter.event_ids->empty()) return fail("Не выбрано ни одно событие категории");

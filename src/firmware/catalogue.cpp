@@ -33,7 +33,7 @@ bool glob(std::string_view mask, std::string_view name) {
   return m == mask.size();
 }
 
-Error message_error(int id) { return Error{0, id, shell::msg(id), {}}; }
+Error message_error(int id) { return Error{id, shell::msg(id), {}}; }
 
 fs::path without_trailing_separator(const fs::path& folder) {
   fs::path p = folder.lexically_normal();
@@ -50,7 +50,7 @@ Result<CatalogueRow> hand_added_row(const fs::path& file) {
   row.name = file.filename().string();
   row.version_text = full_version_text(*header);
   row.size = fs::file_size(file, ec);
-  if (ec) return fail(Error{kHeaderUnreadable, 0, "Не удалось открыть файл ПО: " + file.string(), ec.message()});
+  if (ec) return fail(ErrorKind::io, "Не удалось открыть файл ПО: " + file.string(), ec.message());
   row.written = fs::last_write_time(file, ec);
   row.folder = without_trailing_separator(fs::absolute(file, ec).parent_path());
   return row;

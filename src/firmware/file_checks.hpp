@@ -16,19 +16,12 @@ namespace vq::firmware {
 inline constexpr int kChecksCaption = 15021;
 inline constexpr int kConfirmWrite = 15047;
 
-// Codes in Error::code of a refusal, in the order the checks run. Only kNoFileSelected is
-// a warning; the others are errors.
-enum CheckRefusal {
-  kNoFileSelected = 1,  // 15045
-  kFileUnreadable,      // the listed file vanished or cannot be read any more
-  kWrongDeviceType,     // 15046
-  kWrongPlatform,       // 15317
-  kForbiddenDowngrade,  // 15324
-  kNotFirmware,         // a file of another kind, a folder, a FIFO or a device
-  kNotTsk,              // 15269: the name does not end in ".tsk"
-  kImpossibleSize,      // too small or too large to be a firmware image
-  kOtherModel,          // the name does not fit the connected device's catalogue mask
-};
+// A refusal's kind, in the order the checks run: nothing_selected (15045, a warning, the
+// others are errors); not_found or the header's own kind when the listed file vanished or
+// cannot be read any more; wrong_file for another device type (15046), another platform
+// (15317), a forbidden downgrade (15324), a file of another kind, a folder, a FIFO or a
+// device, a name not ending in ".tsk" (15269), a file too small to be an image, a name
+// outside the device's catalogue mask; too_large for a file no link can number.
 
 // The sizes a firmware file can have. Over USB the whole file, its 7-byte header included,
 // is the image: at least 8 bytes. Over RS-485 the first 11 bytes are the announce header

@@ -10,9 +10,9 @@ namespace vq::firmware {
 
 Result<FirmwareHeader> parse_header(ByteView bytes, const std::string& file_name) {
   if (bytes.size() < kHeaderSize) {
-    return fail(Error{kHeaderShort, 0,
+    return fail(Error{0,
                       "Файл ПО короче заголовка (" + std::to_string(kHeaderSize) + " байт): " + file_name,
-                      "прочитано байт: " + std::to_string(bytes.size())});
+                      "прочитано байт: " + std::to_string(bytes.size()), ErrorKind::wrong_file});
   }
   FirmwareHeader h;
   h.device_type = get_u16(bytes, 0);
@@ -25,15 +25,16 @@ Result<FirmwareHeader> read_header(const std::filesystem::path& file) {
   const std::string name = file.string();
   // A FIFO or a device would block the read (or never end): only a regular file is read.
   struct stat st {};
-  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    return fail(Error{kHeaderUnreadable, 0, "Не удалось открыть файл ПО: " + name,
-                      S_ISDIR(st.st_mode) ? "это папка" : "это не обычный файл (канал, сокет или устройство)"});
+  const bool exists = ::stat(file.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    return fail(ErrorKind::wrong_file, "Не удалось открыть файл ПО: " + name,
+                S_ISDIR(st.st_mode) ? "это папка" : "это не обычный файл (канал, сокет или устройство)");
   }
   std::ifstream in(file, std::ios::binary);
-  if (!in) return fail(Error{kHeaderUnreadable, 0, "Не удалось открыть файл ПО: " + name, {}});
+  if (!in) return fail(exists ? ErrorKind::io : ErrorKind::not_found, "Не удалось открыть файл ПО: " + name);
   Bytes head(kHeaderSize);
   in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  if (in.bad()) return fail(Error{kHeaderUnreadable, 0, "Не удалось прочитать файл ПО: " + name, {}});
+  if (in.bad()) return fail(ErrorKind::io, "Не удалось прочитать файл ПО: " + name);
   head.resize(static_cast<std::size_t>(in.gcount()));
   return parse_header(head, name);
 }

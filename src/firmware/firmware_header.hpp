@@ -24,12 +24,10 @@ struct FirmwareHeader {
   bool operator==(const FirmwareHeader&) const = default;
 };
 
-// Codes in Error::code for a header that could not be had.
-enum HeaderFault { kHeaderUnreadable = 1, kHeaderShort = 2 };
-
-// Fewer than 7 bytes is an error, never a header of undefined bytes.
+// Fewer than 7 bytes is an error (wrong_file), never a header of undefined bytes.
 Result<FirmwareHeader> parse_header(ByteView bytes, const std::string& file_name = {});
-// Reads only the first 7 bytes; the rest of the file is the device's business.
+// Reads only the first 7 bytes; the rest of the file is the device's business. A file that
+// is not there fails with not_found, a folder or FIFO with wrong_file, a failed read with io.
 Result<FirmwareHeader> read_header(const std::filesystem::path& file);
 
 // "%d.%d.%d" of the three numbers.

@@ -1,6 +1,7 @@
 #include "firmware/firmware_write.hpp"
 
 #include "firmware/file_checks.hpp"
+#include "firmware/firmware_write_steps.hpp"
 #include "link/table_commands.hpp"
 #include "shell/file_kind.hpp"
 #include "util/atomic_file.hpp"
@@ -9,25 +10,29 @@
 namespace vq::firmware {
 namespace {
 
-// Lets the operation see a cancel at its first look only, i.e. before the first block.
-class CancelBeforeFirstBlock final : public link::Progress {
+// Table 0 at address 0, the whole file in 252-byte blocks; every failure is 15054.
+class UsbSteps final : public FirmwareLinkSteps {
  public:
-  explicit CancelBeforeFirstBlock(link::Progress* inner) : inner_(inner) {}
-  void percent(int v) override {
-    if (inner_) inner_->percent(v);
+  explicit UsbSteps(link::Session& s) : s_(s) {}
+
+  Result<> open_scenario() override {
+    if (auto sc = link::ScenarioControl(s_, 4); !sc) return fail(failed(sc.error()));
+    return {};
   }
-  void status(std::string_view t) override {
-    if (inner_) inner_->status(t);
+  Result<> prepare(ByteView file) override {
+    image_ = padded_image(file, kUsbFirmwareBlock);
+    return {};
   }
-  bool cancelled() const override {
-    if (looked_) return false;
-    looked_ = true;
-    return inner_ && inner_->cancelled();
+  Result<> send(link::Progress& progress) override {
+    if (auto w = link::WriteTable(s_, image_, 0, 0, &progress); !w) return fail(failed(w.error()));
+    return {};
   }
 
  private:
-  link::Progress* inner_;
-  mutable bool looked_ = false;
+  static Error failed(const Error& cause) { return reworded(cause, 15054, shell::msg(15054)); }
+
+  link::Session& s_;
+  Bytes image_;
 };
 
 }  // namespace
@@ -39,9 +44,6 @@ Result<Bytes> read_firmware_file(const std::filesystem::path& file, FirmwareLink
   auto bytes = read_whole_file(file, "файл ПО", limits.max, "Файл ПО " + file.string() + " не подходит: ");
   return bytes;
 }
-
-namespace {
-}  // namespace
 
 Result<ConnectedDevice> connect_usb(link::Session& s, link::Progress* progress) {
   auto found = link::connect_panel(s, link::SearchKind::byte_wise, progress);
@@ -77,26 +79,8 @@ Result<> write_usb(link::Session& s, const std::filesystem::path& file, link::Pr
     ~CloseAtEnd() { link.close(); }
   } close_at_end{s.link};
 
-  // The file is read before anything is sent: a vanished file never half-starts a transfer.
-  auto bytes = read_firmware_file(file, FirmwareLink::usb);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (auto sc = link::ScenarioControl(s, 4); !sc)
-    return fail(Error{0, 15054, shell::msg(15054), sc.error().full()});
-  if (progress) progress->status(shell::msg(15048));
-  const Bytes image = padded_image(*bytes, kUsbFirmwareBlock);
-  if (progress) {
-    progress->status(shell::msg(15049));
-    progress->percent(0);
-  }
-  CancelBeforeFirstBlock guarded(progress);
-  if (auto w = link::WriteTable(s, image, 0, 0, &guarded); !w)
-    return fail(Error{0, 15054, shell::msg(15054), w.error().full()});
-  if (progress) {
-    progress->percent(100);
-    progress->status(shell::msg(15053));
-    progress->percent(0);
-  }
-  return {};
+  UsbSteps steps(s);
+  return write_firmware(steps, file, FirmwareLink::usb, progress);
 }
 
 }  // namespace vq::firmware

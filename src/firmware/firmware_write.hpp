@@ -32,8 +32,8 @@ Bytes padded_image(ByteView file, std::size_t block);
 
 // Scenario 4, then the whole file (7-byte header included, padded to 252-byte blocks) as
 // table 0 at address 0. The link is closed at the end whatever happened, as after every
-// firmware write. Cancel is honoured only before the first block: a started transfer runs
-// to its end or its failure.
+// firmware write. Cancel is honoured only before the table header goes out: a started
+// transfer runs to its end or its failure (firmware_write_steps).
 Result<> write_usb(link::Session& s, const std::filesystem::path& file, link::Progress* progress = nullptr);
 
 }  // namespace vq::firmware

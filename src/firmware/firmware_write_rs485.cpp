@@ -4,6 +4,7 @@
 
 #include "firmware/file_checks.hpp"
 #include "firmware/firmware_write.hpp"
+#include "firmware/firmware_write_steps.hpp"
 #include "link/rs485/frame.hpp"
 #include "shell/messages.hpp"
 
@@ -25,6 +26,63 @@ Result<> with_attempts(F&& send) {
   return last;
 }
 
+// The announce (block count + 1 and the 11-byte header), then 192-byte blocks, each with
+// up to three attempts. The scenario fails with 15056, the transfer with 15055.
+class Rs485Steps final : public FirmwareLinkSteps {
+ public:
+  Rs485Steps(rs::Rs485Session& s, const std::filesystem::path& file) : s_(s), file_(file) {}
+
+  Result<> open_scenario() override {
+    auto target = rs::ScenarioControl485(s_, rs::kScenarioFirmware);
+    if (!target) return fail(reworded(target.error(), 15056, shell::msg(15056)));
+    target_ = *target;
+    char line[48];
+    std::snprintf(line, sizeof line, "numTable - 0x%04X", static_cast<unsigned>(target_.table));
+    link::trace_line(s_.trace, line);
+    std::snprintf(line, sizeof line, "addr - 0x%08X", static_cast<unsigned>(target_.address));
+    link::trace_line(s_.trace, line);
+    std::snprintf(line, sizeof line, "lenTabl - 0x%08X", static_cast<unsigned>(target_.length));
+    link::trace_line(s_.trace, line);
+    return {};
+  }
+
+  Result<> prepare(ByteView file) override {
+    blocks_ = rs485_blocks(file, header_);
+    count_ = blocks_.size() / rs::kBlockSize;
+    if (count_ + 1 > 0xFFFF) return fail(ErrorKind::too_large, "Файл ПО слишком велик: " + file_.string());
+    return {};
+  }
+
+  Result<> send(link::Progress& progress) override {
+    auto announced = with_attempts([&] {
+      return rs::WriteInitTable485(s_, target_.table, target_.address, static_cast<std::uint16_t>(count_ + 1), header_);
+    });
+    if (!announced) return fail(reworded(announced.error(), 15055, shell::msg(15055)));
+    for (std::size_t j = 0; j < count_; ++j) {
+      const auto first = static_cast<std::uint32_t>(j * rs::kBlockSize);
+      auto sent = with_attempts([&] {
+        return rs::WriteTableData485(s_, static_cast<std::uint16_t>(j + 1), first,
+                                     first + static_cast<std::uint32_t>(rs::kBlockSize), blocks_);
+      });
+      if (!sent) {
+        Error e = reworded(sent.error(), 15055, shell::msg(15055));
+        e.detail = "блок " + std::to_string(j + 1) + ": " + e.detail;
+        return fail(std::move(e));
+      }
+      progress.percent(static_cast<int>(j * 100 / count_));
+    }
+    return {};
+  }
+
+ private:
+  rs::Rs485Session& s_;
+  const std::filesystem::path& file_;
+  rs::ScenarioAnswer target_;
+  Bytes header_;
+  Bytes blocks_;
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 
 Result<ConnectedDevice> connect_rs485(rs::Rs485Session& s, link::Progress* progress) {
@@ -34,7 +92,7 @@ Result<ConnectedDevice> connect_rs485(rs::Rs485Session& s, link::Progress* progr
   auto found = rs::FindSystem485(s);
   if (!found) {
     status(progress, 15043);
-    return fail(Error{0, 15043, shell::msg(15043), found.error().full()});
+    return fail(reworded(found.error(), 15043, shell::msg(15043)));
   }
   status(progress, 15040);
   link::SystemInfo info{found->device_type, found->platform, {found->version[0], found->version[1], found->version[2]}};
@@ -56,50 +114,8 @@ Bytes rs485_blocks(ByteView file, Bytes& header) {
 }
 
 Result<> write_rs485(rs::Rs485Session& s, const std::filesystem::path& file, link::Progress* progress) {
-  auto read = read_firmware_file(file, FirmwareLink::rs485);
-  if (!read) return std::unexpected(read.error());
-  const Bytes& bytes = *read;
-
-  auto target = rs::ScenarioControl485(s, rs::kScenarioFirmware);
-  if (!target) return fail(Error{0, 15056, shell::msg(15056), target.error().full()});
-  char line[48];
-  std::snprintf(line, sizeof line, "numTable - 0x%04X", static_cast<unsigned>(target->table));
-  link::trace_line(s.trace, line);
-  std::snprintf(line, sizeof line, "addr - 0x%08X", static_cast<unsigned>(target->address));
-  link::trace_line(s.trace, line);
-  std::snprintf(line, sizeof line, "lenTabl - 0x%08X", static_cast<unsigned>(target->length));
-  link::trace_line(s.trace, line);
-
-  status(progress, 15048);
-  Bytes header;
-  const Bytes blocks = rs485_blocks(bytes, header);
-  const std::size_t count = blocks.size() / rs::kBlockSize;
-  if (count + 1 > 0xFFFF) return fail("Файл ПО слишком велик: " + file.string());
-  status(progress, 15049);
-  if (progress) {
-    progress->percent(0);
-    if (auto c = link::check_cancel(progress); !c) return std::unexpected(c.error());
-  }
-
-  auto announced = with_attempts(
-      [&] { return rs::WriteInitTable485(s, target->table, target->address, static_cast<std::uint16_t>(count + 1), header); });
-  if (!announced) return fail(Error{0, 15055, shell::msg(15055), announced.error().full()});
-  for (std::size_t j = 0; j < count; ++j) {
-    const auto first = static_cast<std::uint32_t>(j * rs::kBlockSize);
-    auto sent = with_attempts([&] {
-      return rs::WriteTableData485(s, static_cast<std::uint16_t>(j + 1), first,
-                                   first + static_cast<std::uint32_t>(rs::kBlockSize), blocks);
-    });
-    if (!sent)
-      return fail(Error{0, 15055, shell::msg(15055), "блок " + std::to_string(j + 1) + ": " + sent.error().full()});
-    if (progress) progress->percent(static_cast<int>(j * 100 / count));
-  }
-  if (progress) {
-    progress->percent(100);
-    progress->status(shell::msg(15053));
-    progress->percent(0);
-  }
-  return {};
+  Rs485Steps steps(s, file);
+  return write_firmware(steps, file, FirmwareLink::rs485, progress);
 }
 
 }  // namespace vq::firmware

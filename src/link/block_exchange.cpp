@@ -14,7 +14,7 @@ Result<> send_block_request(Session& s, ByteView request, std::string_view cant_
   log_buffer(s, request);
   if (auto w = s.link.write_bytes(request); !w) {
     s.log(cant_send);
-    return fail(Error{0, message_id, std::string(cant_send), w.error().text});
+    return fail(Error{message_id, std::string(cant_send), w.error().text, w.error().kind});
   }
   return {};
 }
@@ -22,8 +22,8 @@ Result<> send_block_request(Session& s, ByteView request, std::string_view cant_
 Result<> check_block_answer(Session& s, ByteView answer) {
   switch (check_answer(answer, Convention::B)) {
     case AnswerCheck::good: return {};
-    case AnswerCheck::bad_packet: s.log(kTextBadPacket); return fail(std::string(kTextBadPacket));
-    case AnswerCheck::crc_error: s.log(kTextCrcError); return fail(std::string(kTextCrcError));
+    case AnswerCheck::bad_packet: s.log(kTextBadPacket); return fail(ErrorKind::bad_packet, std::string(kTextBadPacket));
+    case AnswerCheck::crc_error: s.log(kTextCrcError); return fail(ErrorKind::bad_packet, std::string(kTextCrcError));
   }
   return {};
 }

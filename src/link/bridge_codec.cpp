@@ -8,10 +8,9 @@ namespace vq::link {
 
 Result<Bytes> encode_record(ByteView transfer) {
   if (transfer.empty() || transfer.size() > kMaxBridgeRecord)
-    return fail("Передача длиной " + std::to_string(transfer.size()) +
-                    " байт не помещается в запись моста (допустимо от 1 до " + std::to_string(kMaxBridgeRecord) +
-                    ")",
-                kTransportIo);
+    return fail(ErrorKind::io, "Передача длиной " + std::to_string(transfer.size()) +
+                                   " байт не помещается в запись моста (допустимо от 1 до " +
+                                   std::to_string(kMaxBridgeRecord) + ")");
   Bytes record;
   record.reserve(kBridgeHeader + transfer.size());
   append_u16(record, static_cast<std::uint16_t>(transfer.size()));
@@ -32,9 +31,8 @@ Result<std::optional<Bytes>> RecordReader::next() {
   if (pending() < kBridgeHeader) return std::nullopt;
   const std::size_t length = get_u16(buf_, pos_);
   if (length == 0 || length > kMaxBridgeRecord)
-    return fail("запись неверной длины " + std::to_string(length) + ", допустимо от 1 до " +
-                    std::to_string(kMaxBridgeRecord),
-                kTransportIo);
+    return fail(ErrorKind::io, "запись неверной длины " + std::to_string(length) + ", допустимо от 1 до " +
+                                   std::to_string(kMaxBridgeRecord));
   if (pending() < kBridgeHeader + length) return std::nullopt;
   const auto first = buf_.begin() + static_cast<std::ptrdiff_t>(pos_ + kBridgeHeader);
   Bytes record(first, first + static_cast<std::ptrdiff_t>(length));

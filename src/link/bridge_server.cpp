@@ -38,7 +38,7 @@ class Server {
       last_heard = std::chrono::steady_clock::now();
       auto got = receive_some(client.get(), chunk);
       if (!got) {
-        return log(got.error().code == kTransportClosed ? "Клиент отключился"
+        return log(got.error().kind == ErrorKind::link_closed ? "Клиент отключился"
                                                         : "Клиент отключён: " + got.error().text);
       }
       reader.feed(std::span(chunk).first(*got));
@@ -75,7 +75,7 @@ Result<> serve_bridge(DeviceSide& device, std::string_view listen_uri, ServeOpti
   auto listener = Listener::open(*address);
   if (!listener) {
     Error e = listener.error();
-    return fail(Error{e.code, 0, "Не удалось открыть мост " + address->uri() + " для приёма подключений", e.text});
+    return fail(Error{0, "Не удалось открыть мост " + address->uri() + " для приёма подключений", e.text, e.kind});
   }
   if (options.on_listening) options.on_listening(listener->uri());
 
@@ -86,7 +86,7 @@ Result<> serve_bridge(DeviceSide& device, std::string_view listen_uri, ServeOpti
     if (!ready) return std::unexpected(ready.error());
     if (!*ready) continue;
     auto client = listener->accept_client();
-    if (!client) return fail(Error{kTransportIo, 0, "Мост не может принять подключение", client.error().text});
+    if (!client) return fail(ErrorKind::io, "Мост не может принять подключение", client.error().text);
     if (!*client) continue;
     ++served;
     server.log("Клиент подключился");

@@ -29,10 +29,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::unexpected<Error> sys_fail(int err, int code = kTransportIo) { return fail(errno_text(err), code); }
+std::unexpected<Error> sys_fail(int err, ErrorKind kind = ErrorKind::io) { return fail(kind, errno_text(err)); }
 
-int closed_or_io(int err) {
-  return err == EPIPE || err == ECONNRESET || err == ENOTCONN ? kTransportClosed : kTransportIo;
+ErrorKind closed_or_io(int err) {
+  return err == EPIPE || err == ECONNRESET || err == ENOTCONN ? ErrorKind::link_closed : ErrorKind::io;
 }
 
 int remaining_ms(Clock::time_point deadline) {
@@ -102,7 +102,7 @@ Result<AddrList> resolve(const BridgeAddress& a, bool passive) {
   addrinfo* list = nullptr;
   const int rc = ::getaddrinfo(a.host.c_str(), std::to_string(a.port).c_str(), &hints, &list);
   if (rc == EAI_SYSTEM) return sys_fail(errno);
-  if (rc != 0) return fail(std::string(::gai_strerror(rc)), kTransportIo);
+  if (rc != 0) return fail(ErrorKind::io, std::string(::gai_strerror(rc)));
   return AddrList(list, &::freeaddrinfo);
 }
 
@@ -210,10 +210,10 @@ Result<Listener> Listener::open(const BridgeAddress& address) {
   const std::string& path = address.path;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode)) return fail("файл " + path + " уже существует и не является сокетом", kTransportIo);
+    if (!S_ISSOCK(st.st_mode)) return fail(ErrorKind::io, "файл " + path + " уже существует и не является сокетом");
     // A socket file nobody answers on is left over from a server that did not clean up.
     auto probe = connect_socket(address, Millis{200});
-    if (probe) return fail("на сокете " + path + " уже работает другой сервер", kTransportIo);
+    if (probe) return fail(ErrorKind::io, "на сокете " + path + " уже работает другой сервер");
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return sys_fail(errno);
   }
   auto fd = new_socket(AF_UNIX);
@@ -256,7 +256,7 @@ Result<std::size_t> receive_some(int fd, std::span<std::uint8_t> out) {
   for (;;) {
     const ssize_t n = ::recv(fd, out.data(), out.size(), MSG_DONTWAIT);
     if (n > 0) return static_cast<std::size_t>(n);
-    if (n == 0) return fail("соединение закрыто другой стороной", kTransportClosed);
+    if (n == 0) return fail(ErrorKind::link_closed, "соединение закрыто другой стороной");
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     return sys_fail(errno, closed_or_io(errno));
@@ -276,7 +276,7 @@ Result<> send_all(int fd, ByteView data, Millis timeout) {
     auto room = wait_for(fd, POLLOUT, deadline);
     if (!room) return std::unexpected(room.error());
     if (!*room)
-      return fail("другая сторона не принимает данные " + std::to_string(timeout.count()) + " мс", kTransportTimeout);
+      return fail(ErrorKind::no_answer, "другая сторона не принимает данные " + std::to_string(timeout.count()) + " мс");
   }
   return {};
 }

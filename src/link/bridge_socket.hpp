@@ -62,7 +62,7 @@ class Listener {
 Result<bool> wait_readable(int fd, Millis timeout);
 
 // One recv of what is there: 0 when nothing was after all; the peer closing the stream is
-// a kTransportClosed error.
+// a link_closed error.
 Result<std::size_t> receive_some(int fd, std::span<std::uint8_t> out);
 
 // All of `data`, through partial sends and interruptions, waiting at most `timeout` for room.

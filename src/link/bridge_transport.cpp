@@ -8,8 +8,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kNoAnswer = "Прибор не отвечает";
-
 }  // namespace
 
 BridgeTransport::BridgeTransport(SocketFd socket, std::string uri, Millis write_timeout)
@@ -27,7 +25,7 @@ Result<> BridgeTransport::write(ByteView data) {
   if (!record) return std::unexpected(record.error());
   auto sent = send_all(socket_.get(), *record, write_timeout_);
   if (sent) return {};
-  Error e{sent.error().code, 0, "Не удалось передать данные мосту " + uri_, sent.error().text};
+  Error e{0, "Не удалось передать данные мосту " + uri_, sent.error().text, sent.error().kind};
   // Part of a record may have gone out: the stream is out of step for good.
   return broken(std::move(e));
 }
@@ -42,21 +40,21 @@ Result<std::size_t> BridgeTransport::read(std::span<std::uint8_t> buf, Millis ti
   for (;;) {
     const auto left = std::max(Millis{0}, std::chrono::ceil<Millis>(deadline - Clock::now()));
     auto ready = wait_readable(socket_.get(), left);
-    if (!ready) return broken(Error{kTransportIo, 0, "Ошибка связи с мостом " + uri_, ready.error().text});
-    if (!*ready) return fail(std::string(kNoAnswer), kTransportTimeout);
+    if (!ready) return broken(Error{0, "Ошибка связи с мостом " + uri_, ready.error().text, ErrorKind::io});
+    if (!*ready) return fail(no_answer_error());
 
     auto got = receive_some(socket_.get(), chunk);
     if (!got) {
-      if (got.error().code == kTransportClosed)
-        return broken(Error{kTransportClosed, 0, "Мост " + uri_ + " закрыл соединение", {}});
-      return broken(Error{kTransportIo, 0, "Ошибка связи с мостом " + uri_, got.error().text});
+      if (got.error().kind == ErrorKind::link_closed)
+        return broken(Error{0, "Мост " + uri_ + " закрыл соединение", {}, ErrorKind::link_closed});
+      return broken(Error{0, "Ошибка связи с мостом " + uri_, got.error().text, ErrorKind::io});
     }
     reader_.feed(std::span(chunk).first(*got));
     std::optional<Error> bad_record;
     for (;;) {
       auto record = reader_.next();
       if (!record) {
-        bad_record = Error{kTransportIo, 0, "Мост " + uri_ + " нарушил формат записей", record.error().text};
+        bad_record = Error{0, "Мост " + uri_ + " нарушил формат записей", record.error().text, ErrorKind::io};
         break;
       }
       if (!*record) break;

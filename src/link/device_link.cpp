@@ -10,11 +10,11 @@ DeviceLink::DeviceLink(std::shared_ptr<Endpoint> endpoint, Millis timeout)
 int DeviceLink::discover() {
   close();
   discover_error_.clear();
-  discover_error_code_ = 0;
+  discover_error_kind_ = ErrorKind::unspecified;
   if (!endpoint_) return 0;
   auto found = endpoint_->discover();
   discover_error_ = std::move(found.error);
-  discover_error_code_ = found.error_code;
+  discover_error_kind_ = found.error_kind;
   if (found.count == 1) {
     transport_ = std::move(found.transport);
     connected_ = transport_ != nullptr;
@@ -26,12 +26,12 @@ int DeviceLink::discover() {
 
 Error DeviceLink::discovery_failure(int count) const {
   // Told apart from "no panel attached": nothing was looked for.
-  if (count == 0 && discover_error_code_ == kTransportNotConfigured)
-    return Error{kTransportNotConfigured, 0, discover_error_, {}};
+  if (count == 0 && discover_error_kind_ == ErrorKind::not_configured)
+    return Error{0, discover_error_, {}, ErrorKind::not_configured};
   // Attached but closed to us: "disconnected" would send the user to the cable.
-  if (count == 1 && !discover_error_.empty()) return Error{kTransportOpenFailed, 0, discover_error_, {}};
-  const int id = count >= 2 ? 15035 : 15034;
-  return Error{0, id, shell::msg(id), discover_error_};
+  if (count == 1 && !discover_error_.empty()) return Error{0, discover_error_, {}, ErrorKind::open_failed};
+  if (count >= 2) return Error{15035, shell::msg(15035), discover_error_};
+  return Error{15034, shell::msg(15034), discover_error_, ErrorKind::not_found};
 }
 
 void DeviceLink::close() {
@@ -56,8 +56,7 @@ Result<> DeviceLink::write_bytes(ByteView data) {
 Result<std::size_t> DeviceLink::read_some(std::span<std::uint8_t> out) {
   if (!transport_) return fail(std::string(kTextNotOpen));
   auto r = transport_->read(out, timeout_);
-  if (!r && r.error().code == kTransportTimeout)
-    return fail(Error{kTransportTimeout, 0, std::string(kTextNoAnswer), {}});
+  if (!r && r.error().kind == ErrorKind::no_answer) return fail(no_answer_error());
   return r;
 }
 

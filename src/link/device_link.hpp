@@ -10,7 +10,6 @@
 namespace vq::link {
 
 inline constexpr Millis kDefaultTimeout{2000};
-inline constexpr std::string_view kTextNoAnswer = "Прибор не отвечает";
 inline constexpr std::string_view kTextNotOpen = "Связь с прибором не установлена";
 
 class DeviceLink {
@@ -27,11 +26,11 @@ class DeviceLink {
   int discover();
   // Why the last discover could not open a panel, when it could not.
   const std::string& discover_error() const { return discover_error_; }
-  // The TransportErrorCode that goes with discover_error(), or 0.
-  int discover_error_code() const { return discover_error_code_; }
+  // What discover_error() was: not_configured, open_failed or unspecified.
+  ErrorKind discover_error_kind() const { return discover_error_kind_; }
   // The failure a window shows when discover did not connect: no ids set, the one panel
-  // found could not be opened (why, as the text), no panel (15034) or more than one
-  // (15035), with the reason behind it as the detail.
+  // found could not be opened (why, as the text), no panel (15034, not_found) or more than
+  // one (15035), with the reason behind it as the detail.
   Error discovery_failure(int count) const;
   void close();
   bool connected() const { return connected_; }
@@ -56,7 +55,7 @@ class DeviceLink {
   Millis timeout_;
   bool connected_ = false;
   std::string discover_error_;
-  int discover_error_code_ = 0;
+  ErrorKind discover_error_kind_ = ErrorKind::unspecified;
 };
 
 }  // namespace vq::link

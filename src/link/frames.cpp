@@ -51,9 +51,9 @@ const StatusText* find_status(std::uint8_t status, ReceiptKind kind) {
 
 Result<> judge_receipt(ByteView receipt, ReceiptKind kind) {
   if (receipt.size() < kReceipt || receipt[0] != kAnswerStart)
-    return fail(Error{0, 0, "Неверная квитанция прибора", {}});
+    return fail(ErrorKind::bad_packet, "Неверная квитанция прибора");
   if (const auto* s = find_status(receipt[3], kind))
-    return fail(Error{receipt[3], s->id, std::string(s->text), {}});
+    return fail(Error{s->id, std::string(s->text), {}, ErrorKind::refused_by_panel, receipt[3]});
   return {};
 }
 

@@ -13,7 +13,7 @@ class LoopbackTransport final : public Transport {
   explicit LoopbackTransport(DeviceSide& device) : device_(device) {}
 
   Result<> write(ByteView data) override {
-    if (data.empty()) return fail("Пустая передача", kTransportIo);
+    if (data.empty()) return fail(ErrorKind::io, "Пустая передача");
     device_.receive(data);
     while (auto a = device_.take_answer()) queue_.push(std::move(*a));
     return {};
@@ -21,7 +21,7 @@ class LoopbackTransport final : public Transport {
 
   Result<std::size_t> read(std::span<std::uint8_t> buf, Millis) override {
     if (auto n = queue_.take(buf); n > 0) return n;
-    return fail("Прибор не отвечает", kTransportTimeout);
+    return fail(no_answer_error());
   }
 
   void flush() override {}

@@ -21,10 +21,11 @@ inline constexpr std::string_view kTextCancelled = "Операция прерв�
 
 // The one cancel check of every long job: before each frame exchange it may still skip.
 inline Result<> check_cancel(const Progress* progress) {
-  if (progress && progress->cancelled()) return fail(std::string(kTextCancelled));
+  if (progress && progress->cancelled()) return fail(ErrorKind::cancelled, std::string(kTextCancelled));
   return {};
 }
 
-inline bool is_cancel(const Error& e) { return e.text == kTextCancelled; }
+// A cancel stays a cancel whatever text a caller gave it on the way up.
+inline bool is_cancel(const Error& e) { return e.kind == ErrorKind::cancelled; }
 
 }  // namespace vq::link

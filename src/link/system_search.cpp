@@ -7,11 +7,6 @@
 namespace vq::link {
 namespace {
 
-Error with_code(Error e, int code) {
-  e.code = code;
-  return e;
-}
-
 Result<> write_logged_a(Session& s, ByteView bytes) {
   for (auto b : bytes) {
     s.log(hex_line(b));
@@ -38,7 +33,7 @@ Result<SystemInfo> FindSystem(Session& s) {
     s.link.flush(DeviceLink::Pipe::write);
     s.link.flush(DeviceLink::Pipe::read);
     s.log("Посылаем:");
-    if (auto w = write_logged_a(s, request); !w) return fail(with_code(w.error(), kFindWriteFailed));
+    if (auto w = write_logged_a(s, request); !w) return std::unexpected(w.error());
     s.link.flush(DeviceLink::Pipe::write);
     s.wait_ms(20);
 
@@ -48,7 +43,7 @@ Result<SystemInfo> FindSystem(Session& s) {
       auto r = s.link.read_byte();
       if (!r) {
         s.log(r.error().text);
-        return fail(with_code(r.error(), kFindReceiveError));
+        return std::unexpected(r.error());
       }
       b = *r;
       s.log(hex_line(b));
@@ -59,13 +54,13 @@ Result<SystemInfo> FindSystem(Session& s) {
         s.wait_ms(10);
         continue;
       }
-      return fail(std::string(kTextBadPacket), kFindBadPacket);
+      return fail(ErrorKind::bad_packet, std::string(kTextBadPacket));
     }
-    if (!crc_matches(answer, kCrcStartA)) return fail(std::string(kTextCrcError), kFindCrcError);
+    if (!crc_matches(answer, kCrcStartA)) return fail(ErrorKind::bad_packet, std::string(kTextCrcError));
 
     const SystemInfo info = parse_system_answer(answer);
     s.log("Посылаем:");
-    if (auto w = write_logged_a(s, pc_receipt(0x00)); !w) return fail(with_code(w.error(), kFindWriteFailed));
+    if (auto w = write_logged_a(s, pc_receipt(0x00)); !w) return std::unexpected(w.error());
     return info;
   }
 }
@@ -75,8 +70,7 @@ Result<SystemInfo> FindSystemBlock(Session& s) {
   s.link.flush(DeviceLink::Pipe::write);
   s.link.flush(DeviceLink::Pipe::read);
   s.log("Команда поиска системы");
-  if (auto w = send_block_request(s, request, kTextCantSendSearch); !w)
-    return fail(with_code(w.error(), kFindWriteFailed));
+  if (auto w = send_block_request(s, request, kTextCantSendSearch); !w) return std::unexpected(w.error());
   s.link.flush(DeviceLink::Pipe::write);
   s.wait_ms(20);
   s.log("Принимаем...");
@@ -86,12 +80,11 @@ Result<SystemInfo> FindSystemBlock(Session& s) {
   log_buffer(s, answer);
   if (!r) {
     s.log(r.error().text);
-    return fail(with_code(r.error(), kFindReceiveError));
+    return std::unexpected(r.error());
   }
-  if (auto c = check_block_answer(s, answer); !c)
-    return fail(with_code(c.error(), answer[0] != kAnswerStart ? kFindBadPacket : kFindCrcError));
+  if (auto c = check_block_answer(s, answer); !c) return std::unexpected(c.error());
   const SystemInfo info = parse_system_answer(answer);
-  if (auto w = send_block_receipt(s); !w) return fail(with_code(w.error(), kFindWriteFailed));
+  if (auto w = send_block_receipt(s); !w) return std::unexpected(w.error());
   return info;
 }
 
@@ -125,7 +118,7 @@ Result<SystemInfo> connect_panel(Session& s, SearchKind kind, Progress* progress
   auto found = kind == SearchKind::byte_wise ? FindSystem(s) : FindSystemBlock(s);
   if (!found) {
     status(15083);
-    return fail(Error{found.error().code, 15083, shell::msg(15083), found.error().full()});
+    return fail(reworded(found.error(), 15083, shell::msg(15083)));
   }
   if (accept) {
     if (auto ok = accept(*found); !ok) {

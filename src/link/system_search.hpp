@@ -18,9 +18,9 @@ inline constexpr std::uint16_t kDevicePanel = 630;
 inline constexpr std::uint16_t kDeviceGsm = 517;
 inline constexpr std::uint16_t kDeviceRelay = 526;
 
-// Result codes of the convention A search, carried in Error::code.
-enum FindSystemCode { kFindOk = 0, kFindWriteFailed = 1, kFindReceiveError = 2, kFindBadPacket = 3, kFindCrcError = 4 };
-
+// A search fails with the link's own kind when a request could not go out or no answer
+// came (no_answer, io, link_closed), and with bad_packet when the answer had a wrong
+// start byte or checksum.
 // Convention A: byte-wise, up to four requests while the start byte is wrong.
 Result<SystemInfo> FindSystem(Session& s);
 // Convention B: whole frames, no retry; failures go to the trace only.

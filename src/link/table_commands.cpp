@@ -44,9 +44,7 @@ std::string numbered(const char* format, long long value) {
   return buf;
 }
 
-Error wrapped(int message_id, const Error& cause) {
-  return Error{cause.code, message_id, shell::msg(message_id), cause.full()};
-}
+Error wrapped(int message_id, const Error& cause) { return reworded(cause, message_id, shell::msg(message_id)); }
 
 }  // namespace
 
@@ -56,7 +54,7 @@ Result<ScenarioValues> ScenarioControl(Session& s, std::uint8_t code) {
   s.link.flush(Pipe::write);
   std::uint8_t answer[kScenarioAnswer];
   if (auto r = read_each_byte(s, answer); !r) return std::unexpected(r.error());
-  if (answer[0] != kAnswerStart) return fail(std::string(kTextBadPacket));
+  if (answer[0] != kAnswerStart) return fail(ErrorKind::bad_packet, std::string(kTextBadPacket));
   ScenarioValues v;
   if (crc_matches(answer, kCrcStartA)) v = {true, answer[2], answer[3], answer[4]};
   s.link.flush(Pipe::read);
@@ -76,7 +74,7 @@ Result<> write_transfer_parameters(Session& s, std::uint16_t table, std::uint32_
 
 Result<> WriteTable(Session& s, ByteView data, std::uint16_t table, std::uint32_t address, Progress* progress) {
   const std::size_t blocks = blocks_for(data.size());
-  if (blocks + 1 > 0xFFFF) return fail("Таблица слишком велика для записи: " + std::to_string(data.size()) + " байт");
+  if (blocks + 1 > 0xFFFF) return fail(ErrorKind::too_large, "Таблица слишком велика для записи: " + std::to_string(data.size()) + " байт");
 
   flush_both(s);
   if (auto w = write_each_byte(s, table_write_header(static_cast<std::uint16_t>(blocks + 1), table, address)); !w)
@@ -112,7 +110,7 @@ Result<> WriteTable(Session& s, ByteView data, std::uint16_t table, std::uint32_
 Result<> ReadTable(Session& s, std::span<std::uint8_t> out, std::uint16_t table, std::uint32_t address,
                    Progress* progress) {
   const std::size_t length = out.size();
-  if (length > 0xFFFFFFFFu) return fail("Таблица слишком велика для чтения");
+  if (length > 0xFFFFFFFFu) return fail(ErrorKind::too_large, "Таблица слишком велика для чтения");
   // A cancel is looked at before every exchange, so it acts within one frame.
   if (auto c = check_cancel(progress); !c) return c;
   if (auto sc = ScenarioControl(s, 5); !sc) return std::unexpected(sc.error());
@@ -128,7 +126,7 @@ Result<> ReadTable(Session& s, std::span<std::uint8_t> out, std::uint16_t table,
   s.wait_ms(100);
   std::uint8_t first[kReadFirstAnswer];
   if (auto r = read_each_byte(s, first); !r) return r;
-  if (first[0] != kAnswerStart) return fail(std::string(kTextBadPacket));
+  if (first[0] != kAnswerStart) return fail(ErrorKind::bad_packet, std::string(kTextBadPacket));
   if (auto c = check_cancel(progress); !c) return c;  // before the receipt that starts the blocks
   if (auto w = write_each_byte(s, pc_receipt(0x00)); !w) return w;
   s.link.flush(Pipe::write);
@@ -138,7 +136,7 @@ Result<> ReadTable(Session& s, std::span<std::uint8_t> out, std::uint16_t table,
   std::uint8_t block[kReadBlockFrame];
   for (std::size_t i = 0; i < blocks; ++i) {
     if (auto r = read_each_byte(s, std::span(block, 2)); !r) return r;
-    if (block[0] != kAnswerStart) return fail(std::string(kTextBadPacket));
+    if (block[0] != kAnswerStart) return fail(ErrorKind::bad_packet, std::string(kTextBadPacket));
     for (std::size_t part = 0; part < 4; ++part)
       if (auto r = s.link.read64(std::span<std::uint8_t, 64>(block + 2 + 64 * part, 64)); !r) return r;
     const std::size_t at = i * kBlockData;
@@ -174,7 +172,7 @@ Result<std::size_t> ReadTableDirect(Session& s, std::uint16_t table, std::uint32
   if (answer[0] != kAnswerStart || n < 4) {
     s.log(kTextBadPacket);
     s.log(buffer_line(0, answer[0]));
-    return fail(std::string(kTextBadPacket));
+    return fail(ErrorKind::bad_packet, std::string(kTextBadPacket));
   }
   log_buffer(s, answer);
   if (auto c = check_block_answer(s, answer); !c) return std::unexpected(c.error());
@@ -208,13 +206,13 @@ Result<> ReadTableDirectory(Session& s, TableDirectory& dir) {
     s.log(numbered(("Длина таблицы " + name + " - %lld").c_str(), e.length));
   }
   if (auto w = send_block_receipt(s); !w) return w;
-  if (dir.entries[0].length == 0) return fail("Прибор сообщил пустой журнал событий", kDirectoryEmpty);
+  if (dir.entries[0].length == 0) return fail(ErrorKind::log_empty, "Прибор сообщил пустой журнал событий");
   return {};
 }
 
 Result<> write_table_sequence(Session& s, std::uint16_t table, std::uint32_t address, ByteView data,
                               bool check_scenarios, Progress* progress) {
-  if (data.size() > 0xFFFFFFFFu) return fail("Таблица слишком велика для записи");
+  if (data.size() > 0xFFFFFFFFu) return fail(ErrorKind::too_large, "Таблица слишком велика для записи");
   if (auto c = check_cancel(progress); !c) return c;
   auto sc5 = ScenarioControl(s, 5);
   if (check_scenarios && !sc5) return std::unexpected(sc5.error());

@@ -28,9 +28,6 @@ struct TableDirectory {
   std::array<TableDirectoryEntry, 7> entries{};
 };
 
-// Error::code of a directory whose EventLog length is 0 (the record is still filled).
-inline constexpr int kDirectoryEmpty = 200;
-
 Result<ScenarioValues> ScenarioControl(Session& s, std::uint8_t code);
 Result<> write_transfer_parameters(Session& s, std::uint16_t table, std::uint32_t address, std::uint32_t length);
 Result<> WriteTable(Session& s, ByteView data, std::uint16_t table, std::uint32_t address, Progress* progress = nullptr);
@@ -38,7 +35,7 @@ Result<> ReadTable(Session& s, std::span<std::uint8_t> out, std::uint16_t table,
                    Progress* progress = nullptr);
 // Appends the answer's data bytes to `out`; returns how many (what the panel chose to send).
 Result<std::size_t> ReadTableDirect(Session& s, std::uint16_t table, std::uint32_t address, Bytes& out);
-// Fills `dir` whenever the answer was valid; fails with kDirectoryEmpty when EventLog is empty.
+// Fills `dir` whenever the answer was valid; fails with ErrorKind::log_empty when EventLog is empty.
 Result<> ReadTableDirectory(Session& s, TableDirectory& dir);
 
 // Scenario 5, transfer parameters, scenario 3, table write. Settings images go as table 15;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "util/bytes.hpp"
 #include "util/result.hpp"
@@ -13,16 +14,14 @@ namespace vq::link {
 
 using Millis = std::chrono::milliseconds;
 
-// Error codes a transport read can fail with.
-// kTransportNotConfigured: discover was not told what to look for (no USB ids).
-// kTransportOpenFailed: one panel was found but could not be opened (rights, busy).
-enum TransportErrorCode {
-  kTransportTimeout = 100,
-  kTransportClosed = 101,
-  kTransportIo = 102,
-  kTransportNotConfigured = 103,
-  kTransportOpenFailed = 104,
-};
+// A transport fails with ErrorKind::no_answer (nothing within the time-out), link_closed
+// (the device or the other end went away) or io; discover with not_configured (nothing to
+// look for: no USB ids) or open_failed (one panel found but not opened: rights, busy).
+
+inline constexpr std::string_view kTextNoAnswer = "Прибор не отвечает";
+
+// The one failure of a read that got nothing within its time-out, whichever the transport.
+inline Error no_answer_error() { return Error{0, std::string(kTextNoAnswer), {}, ErrorKind::no_answer}; }
 
 class Transport {
  public:
@@ -32,7 +31,7 @@ class Transport {
   virtual Result<> write(ByteView data) = 0;
 
   // Up to buf.size() bytes in arrival order, as a bulk pipe gives them: returns as soon as
-  // some bytes are there; fails with kTransportTimeout when none came within `timeout`.
+  // some bytes are there; fails with no_answer_error() when none came within `timeout`.
   virtual Result<std::size_t> read(std::span<std::uint8_t> buf, Millis timeout) = 0;
 
   // Pushes out pending writes. Never discards bytes already received.
@@ -46,7 +45,7 @@ class Endpoint {
     int count = 0;                         // panels found
     std::unique_ptr<Transport> transport;  // set when exactly one was found and opened
     std::string error;                     // why opening failed, when it did
-    int error_code = 0;                    // a TransportErrorCode with `error`, or 0
+    ErrorKind error_kind = ErrorKind::unspecified;  // what `error` was, when it was
   };
 
   virtual ~Endpoint() = default;

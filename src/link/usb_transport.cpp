@@ -97,7 +97,7 @@ class UsbTransport final : public Transport {
   }
 
   Result<> write(ByteView data) override {
-    if (data.empty()) return fail("Пустая передача", kTransportIo);
+    if (data.empty()) return fail(ErrorKind::io, "Пустая передача");
     // libusb does not write through the pointer of an OUT transfer.
     auto* p = const_cast<std::uint8_t*>(data.data());
     std::size_t left = data.size();
@@ -110,10 +110,10 @@ class UsbTransport final : public Transport {
       if (rc == 0 && sent > 0) continue;
       // A time-out that still moved some bytes is a partial write: go on with the rest.
       if (rc == LIBUSB_ERROR_TIMEOUT && sent > 0) continue;
-      if (rc == LIBUSB_ERROR_TIMEOUT) return failure("Прибор не принимает данные по USB", kTransportTimeout, rc);
+      if (rc == LIBUSB_ERROR_TIMEOUT) return failure("Прибор не принимает данные по USB", ErrorKind::no_answer, rc);
       // A halted pipe stays halted until cleared: the next exchange must not meet it again.
       if (rc == LIBUSB_ERROR_PIPE) libusb_clear_halt(handle_, pipes_.out);
-      if (rc == 0) return failure("Прибор не принял данные по USB", kTransportIo, LIBUSB_ERROR_IO);
+      if (rc == 0) return failure("Прибор не принял данные по USB", ErrorKind::io, LIBUSB_ERROR_IO);
       return usb_failure("Ошибка записи в прибор по USB", rc);
     }
     return {};
@@ -135,7 +135,7 @@ class UsbTransport final : public Transport {
         return hand_out(buf);
       }
       if (rc == 0 && Clock::now() < deadline) continue;  // a zero-length packet: nothing yet
-      if (rc == 0 || rc == LIBUSB_ERROR_TIMEOUT) return fail("Прибор не отвечает", kTransportTimeout);
+      if (rc == 0 || rc == LIBUSB_ERROR_TIMEOUT) return fail(no_answer_error());
       if (rc == LIBUSB_ERROR_PIPE) libusb_clear_halt(handle_, pipes_.in);
       return usb_failure("Ошибка чтения из прибора по USB", rc);
     }
@@ -152,13 +152,13 @@ class UsbTransport final : public Transport {
     return n;
   }
 
-  static std::unexpected<Error> failure(std::string text, int code, int rc) {
-    return fail(Error{code, 0, std::move(text), usb_text(rc)});
+  static std::unexpected<Error> failure(std::string text, ErrorKind kind, int rc) {
+    return fail(kind, std::move(text), usb_text(rc));
   }
 
   static std::unexpected<Error> usb_failure(std::string text, int rc) {
-    if (rc == LIBUSB_ERROR_NO_DEVICE) return fail(std::string(kTextUnplugged), kTransportClosed);
-    return failure(std::move(text), kTransportIo, rc);
+    if (rc == LIBUSB_ERROR_NO_DEVICE) return fail(ErrorKind::link_closed, std::string(kTextUnplugged));
+    return failure(std::move(text), ErrorKind::io, rc);
   }
 
   std::shared_ptr<UsbContext> context_;
@@ -181,14 +181,14 @@ Result<std::unique_ptr<Transport>> open_device(const std::shared_ptr<UsbContext>
   auto failed = [&](std::string_view what, int rc) {
     std::string text = "Не удалось открыть " + where(dev, id) + ": " + std::string(what) + ": " + usb_text(rc);
     if (rc == LIBUSB_ERROR_ACCESS) text += ". Нет прав доступа к устройству: установите правило udev (vantorq-cli usb udev-rule)";
-    return fail(std::move(text), kTransportIo);
+    return fail(ErrorKind::io, std::move(text));
   };
 
   libusb_config_descriptor* cfg = nullptr;
   if (int rc = libusb_get_active_config_descriptor(dev, &cfg); rc != 0) return failed("нет активной конфигурации", rc);
   const auto pipes = find_bulk_pair(*cfg);
   libusb_free_config_descriptor(cfg);
-  if (!pipes) return fail("У устройства " + where(dev, id) + " нет интерфейса с каналами bulk OUT и bulk IN", kTransportIo);
+  if (!pipes) return fail(ErrorKind::io, "У устройства " + where(dev, id) + " нет интерфейса с каналами bulk OUT и bulk IN");
 
   libusb_device_handle* handle = nullptr;
   if (int rc = libusb_open(dev, &handle); rc != 0) return failed("открытие", rc);
@@ -218,7 +218,7 @@ Endpoint::Discovery UsbEndpoint::discover() {
   Discovery d;
   if (ids_.empty()) {
     d.error = std::string(kTextNoUsbIds);
-    d.error_code = kTransportNotConfigured;
+    d.error_kind = ErrorKind::not_configured;
     return d;
   }
   if (!context_) {

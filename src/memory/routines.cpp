@@ -22,11 +22,11 @@ std::size_t utf8_length(std::string_view s) {
 }
 
 Error range_error(std::string_view item) {
-  return Error{0, 0, "Неверный диапазон «" + std::string(item) + "»: до и после «-» должно стоять число", {}};
+  return Error{0, "Неверный диапазон «" + std::string(item) + "»: до и после «-» должно стоять число", {}};
 }
 
 Error too_many_error(std::string_view item) {
-  return Error{0, 0,
+  return Error{0,
                "Слишком длинный список номеров: диапазон «" + std::string(item) + "» даёт больше " +
                    std::to_string(kMaxExpandedNumbers) + " номеров",
                {}};

@@ -121,10 +121,9 @@ Result<> check_device_for_writing(const memory::IdentifiedDevice& file, const li
   if (file.device_type == panel.device_type && file.platform == panel.platform &&
       file.version[0] == panel.version[0] && file.version[1] == panel.version[1])
     return {};
-  return fail("Файл настроек сделан для другого прибора: в файле " +
-                  device_text(file.device_type, file.platform, file.version.data()) + ", подключён " +
-                  device_text(panel.device_type, panel.platform, panel.version),
-              kDeviceMismatch);
+  return fail(ErrorKind::wrong_file, "Файл настроек сделан для другого прибора: в файле " +
+                                         device_text(file.device_type, file.platform, file.version.data()) +
+                                         ", подключён " + device_text(panel.device_type, panel.platform, panel.version));
 }
 
 std::string device_mismatch_question(const Error& mismatch) {

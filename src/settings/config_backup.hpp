@@ -15,9 +15,6 @@ namespace vq::settings {
 // Copies kept; the oldest beyond this go.
 inline constexpr std::size_t kBackupsKept = 20;
 
-// Error::code of a device header that does not match the panel.
-inline constexpr int kDeviceMismatch = 1;
-
 // <conf_dir>/backup
 std::filesystem::path backup_folder(const std::filesystem::path& conf_dir);
 
@@ -34,7 +31,7 @@ Result<std::filesystem::path> backup_panel_configuration(link::Session& s, const
 
 // Whether a file made for `file` may be written to `panel`: type, platform and firmware line
 // (the first two version numbers) must match. A header with no device (a configuration
-// prepared without a panel) passes. A mismatch fails with code kDeviceMismatch and a text
+// prepared without a panel) passes. A mismatch fails with ErrorKind::wrong_file and a text
 // naming both devices.
 Result<> check_device_for_writing(const memory::IdentifiedDevice& file, const link::SystemInfo& panel);
 

@@ -123,7 +123,9 @@ Error with_message(int id, const Error& cause, std::string_view where = {}) {
   std::string detail(where);
   if (!detail.empty()) detail += ": ";
   detail += cause.full();
-  return Error{cause.code, id, shell::msg(id), detail};
+  Error e = reworded(cause, id, shell::msg(id));
+  e.detail = std::move(detail);
+  return e;
 }
 
 // Read-all and write-all find the panel again before they start.
@@ -131,13 +133,14 @@ Result<> rediscover(link::Session& s, link::Progress* p) {
   const int count = s.link.discover();
   if (count == 1 && s.link.connected()) return {};
   Error e = s.link.discovery_failure(count);
-  if (e.message_id == 0) {  // no ids, or the panel could not be opened: said as it is
+  // No ids, or the panel could not be opened: said as it is.
+  if (e.kind == ErrorKind::not_configured || e.kind == ErrorKind::open_failed) {
     if (p) p->status(e.text);
     return fail(std::move(e));
   }
   const int shown = count >= 2 ? 15082 : 15034;
   status(p, count >= 2 ? 15035 : 15034);
-  return fail(Error{0, shown, shell::msg(shown), s.link.discover_error()});
+  return fail(Error{shown, shell::msg(shown), s.link.discover_error(), e.kind});
 }
 
 std::string table_name(std::uint16_t table) { return "таблица " + std::to_string(table); }
@@ -152,9 +155,9 @@ Result<link::SystemInfo> connect_for_settings(link::Session& s, memory::Identifi
                                               link::Progress* progress) {
   auto gate = [&device](const link::SystemInfo& info) -> Result<> {
     device = identified_device(info);
-    if (info.version[0] == 2 && info.version[1] != 4) return fail(Error{0, 15327, shell::msg(15327), {}});
+    if (info.version[0] == 2 && info.version[1] != 4) return fail(Error{15327, shell::msg(15327), {}});
     if (info.device_type != link::kDevicePanel || info.version[0] != 2)
-      return fail(Error{0, 15083, shell::msg(15083),
+      return fail(Error{15083, shell::msg(15083),
                         "прибор " + link::device_name(info) + ", версия ПО " + std::to_string(info.version[0]) +
                             "." + std::to_string(info.version[1]) + "." + std::to_string(info.version[2])});
     return {};
@@ -246,7 +249,9 @@ Result<Configuration> read_configuration(link::Session& s, const memory::Identif
       const Error& e = r.error();
       if (link::is_cancel(e)) return fail(e);
       percent(progress, 0);
-      return fail(Error{e.code, e.message_id, e.text, std::string(memory::layout(id).name) + ": " + e.detail});
+      Error named = e;
+      named.detail = std::string(memory::layout(id).name) + ": " + e.detail;
+      return fail(std::move(named));
     }
     gauge.end();
   }
@@ -367,8 +372,9 @@ Result<std::vector<Difference>> verify_written(link::Session& s, const Configura
     gauge.begin(read_cost(back.size()));
     if (auto r = link::ReadBlockFromPanel(s, image.start_address(), back, &gauge); !r) {
       if (link::is_cancel(r.error())) return std::unexpected(r.error());
-      return fail(Error{r.error().code, r.error().message_id, r.error().text,
-                        std::string(memory::layout(id).name) + ": " + r.error().detail});
+      Error named = r.error();
+      named.detail = std::string(memory::layout(id).name) + ": " + named.detail;
+      return fail(std::move(named));
     }
     gauge.end();
     compare(memory::layout(id).name, image.start_address(), back);

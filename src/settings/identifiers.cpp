@@ -107,7 +107,7 @@ void copy_counter(memory::Configuration& c) {
   for (std::size_t i = 0; i < 4; ++i) k.set_byte(i, r.byte_at(i));
 }
 
-Error message(int id) { return Error{0, id, shell::msg(id), {}}; }
+Error message(int id) { return Error{id, shell::msg(id), {}}; }
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);

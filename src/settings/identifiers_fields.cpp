@@ -94,7 +94,7 @@ Result<Identifier> occupied(const memory::Configuration& c, int slot) {
 Result<int> parse_user(std::string_view value) {
   const auto t = value.find_first_not_of(' ');
   if (t == std::string_view::npos || value.find_first_not_of("0123456789 ") != std::string_view::npos)
-    return fail(Error{0, 15281, shell::msg(15281), {}});
+    return fail(Error{15281, shell::msg(15281), {}});
   return parse_whole_number(value, 1, kIdentifierUsers, "Номер пользователя");
 }
 

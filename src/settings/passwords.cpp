@@ -26,7 +26,7 @@ std::array<std::uint8_t, kPasswordMaxDigits> encode(std::string_view digits) {
   return out;
 }
 
-Error message(int id) { return Error{0, id, shell::msg(id), {}}; }
+Error message(int id) { return Error{id, shell::msg(id), {}}; }
 
 }  // namespace
 

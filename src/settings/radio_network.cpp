@@ -39,7 +39,7 @@ constexpr int kFireDoubleActivation = 3;  // partition type "Пожарный 2"
 
 bool valid_device(int n) { return n >= 1 && n <= kRadioDeviceCount; }
 
-Error message_error(int id, std::string detail = {}) { return Error{0, id, shell::msg(id), std::move(detail)}; }
+Error message_error(int id, std::string detail = {}) { return Error{id, shell::msg(id), std::move(detail)}; }
 
 std::string type_text(int code) {
   const std::string name = radio_type_name(code);

@@ -53,7 +53,7 @@ std::optional<int> ref(int v) {
   return std::nullopt;
 }
 
-Error message_error(int id) { return Error{0, id, shell::msg(id), {}}; }
+Error message_error(int id) { return Error{id, shell::msg(id), {}}; }
 
 std::string num(int v) { return std::to_string(v); }
 

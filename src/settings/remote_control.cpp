@@ -155,7 +155,7 @@ Result<> check_remote_password(std::string_view text) {
   std::size_t length = 0;
   for (char ch : text) {
     if (ch == ' ') continue;
-    if (ch < '0' || ch > '9') return fail(Error{0, 15020, shell::msg(15020), {}});
+    if (ch < '0' || ch > '9') return fail(Error{15020, shell::msg(15020), {}});
     ++length;
   }
   if (length > kRemotePasswordMax)
@@ -193,7 +193,7 @@ Result<std::uint16_t> parse_remote_user(std::string_view text) {
   const auto last = text.find_last_not_of(" \t");
   const auto digits = text.substr(first, last - first + 1);
   if (!std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-    return fail(Error{0, 15281, shell::msg(15281), {}});
+    return fail(Error{15281, shell::msg(15281), {}});
   auto n = parse_whole_number(digits, 1, kRemoteUserMax, "Номер пользователя");
   if (!n) return std::unexpected(n.error());
   return static_cast<std::uint16_t>(*n);
@@ -201,7 +201,7 @@ Result<std::uint16_t> parse_remote_user(std::string_view text) {
 
 Result<> check_remote_user_needed(std::uint16_t commands, std::uint16_t user) {
   const bool acts_for_user = (commands >> kCommandArm & 1) || (commands >> kCommandDisarm & 1);
-  if (acts_for_user && !active_byte(static_cast<std::uint8_t>(user & 0xFF))) return fail(Error{0, 15277, shell::msg(15277), {}});
+  if (acts_for_user && !active_byte(static_cast<std::uint8_t>(user & 0xFF))) return fail(Error{15277, shell::msg(15277), {}});
   return {};
 }
 

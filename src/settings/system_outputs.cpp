@@ -241,7 +241,7 @@ Result<> assign_output(memory::Configuration& config, int n, const OutputBinding
 Result<> swap_outputs(memory::Configuration& config, int a, int b) {
   if (auto r = check_record(config, a); !r) return r;
   if (auto r = check_record(config, b); !r) return r;
-  if (a == b) return fail(Error{0, 15268, shell::msg(15268), {}});
+  if (a == b) return fail(Error{15268, shell::msg(15268), {}});
   auto data = config.image(ImageId::system_outputs).data();
   std::swap_ranges(data.begin() + static_cast<std::ptrdiff_t>(record(a)),
                    data.begin() + static_cast<std::ptrdiff_t>(record(a) + kRecordSize),
@@ -336,7 +336,7 @@ Result<> set_partition_links(memory::Configuration& config, const std::vector<in
   for (int n : outputs) {
     if (auto r = check_record(config, n); !r) return r;
     if (links.any() && work_mode(config, n) == kRemoteControlMode)
-      return fail(Error{0, 15331, "Выход " + std::to_string(n) + ": " + shell::msg(15331), {}});
+      return fail(Error{15331, "Выход " + std::to_string(n) + ": " + shell::msg(15331), {}});
   }
   auto& t = config.image(ImageId::system_outputs);
   for (int n : outputs) {

@@ -142,19 +142,23 @@ std::string file_kind_name(FileKind kind) {
 
 Error wrong_kind_error(FileKind found, FileKind wanted, const std::filesystem::path& file) {
   Error e;
+  e.kind = ErrorKind::wrong_file;
   e.text = (file.empty() ? std::string("Файл") : "Файл " + file.string()) + " не подходит: это " + file_kind_name(found) + ", а не " + file_kind_name(wanted);
   return e;
 }
 
 Result<> check_regular_file(const std::filesystem::path& file, std::string_view what) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0)
-    return fail("Не удалось открыть " + std::string(what) + " " + file.string() + ": " + reason(errno));
+  if (::stat(file.c_str(), &st) != 0) {
+    const int err = errno;
+    return fail(err == ENOENT ? ErrorKind::not_found : ErrorKind::io,
+                "Не удалось открыть " + std::string(what) + " " + file.string() + ": " + reason(err));
+  }
   if (S_ISDIR(st.st_mode))
-    return fail(file.string() + " — это папка, а не " + std::string(what));
+    return fail(ErrorKind::wrong_file, file.string() + " — это папка, а не " + std::string(what));
   if (!S_ISREG(st.st_mode))
-    return fail(file.string() + " — не обычный файл (канал, сокет или устройство); " + std::string(what) +
-                " читается только из обычного файла");
+    return fail(ErrorKind::wrong_file, file.string() + " — не обычный файл (канал, сокет или устройство); " +
+                                           std::string(what) + " читается только из обычного файла");
   return {};
 }
 

@@ -193,8 +193,9 @@ Result<Bytes> read_whole_file(const std::filesystem::path& file, std::string_vie
   if (!S_ISREG(st.st_mode)) return cannot_open("это не обычный файл");
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size > max_size)
-    return fail(std::string(too_large_prefix) + "файл слишком большой (размер файла " + std::to_string(size) +
-                ", допускается не больше " + std::to_string(max_size) + ")");
+    return fail(ErrorKind::too_large, std::string(too_large_prefix) + "файл слишком большой (размер файла " +
+                                          std::to_string(size) + ", допускается не больше " +
+                                          std::to_string(max_size) + ")");
 
   Bytes bytes(static_cast<std::size_t>(size));
   std::size_t got = 0;

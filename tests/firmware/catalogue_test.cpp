@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -58,33 +59,33 @@ TEST_F(FirmwareFiles, HeaderIsReadFromTheFirstSevenBytesOrRefused) {
     const char* what;
     Bytes bytes;
     bool create;  // false: the file does not exist
-    int fault;  // 0: a header
+    std::optional<ErrorKind> fault;  // none: a header
   };
   Bytes long_file = header_bytes(630, 0x0161, 2, 4, 7);
   long_file.insert(long_file.end(), {0xFF, 0xEE, 0xDD});
   const std::vector<Case> cases = {
-      {"exact", header_bytes(630, 0x0161, 2, 4, 7), true, 0},
-      {"longer", long_file, true, 0},
-      {"six bytes", Bytes{0x76, 0x02, 0x61, 0x01, 2, 4}, true, kHeaderShort},
-      {"empty", Bytes{}, true, kHeaderShort},
-      {"missing", Bytes{}, false, kHeaderUnreadable},
+      {"exact", header_bytes(630, 0x0161, 2, 4, 7), true, std::nullopt},
+      {"longer", long_file, true, std::nullopt},
+      {"six bytes", Bytes{0x76, 0x02, 0x61, 0x01, 2, 4}, true, ErrorKind::wrong_file},
+      {"empty", Bytes{}, true, ErrorKind::wrong_file},
+      {"missing", Bytes{}, false, ErrorKind::not_found},
   };
   for (const auto& c : cases) {
     const fs::path file = base / (std::string("630M_") + c.what + ".tsk");
     if (c.create) put(file, c.bytes);
     auto h = read_header(file);
-    if (c.fault == 0) {
+    if (!c.fault) {
       ASSERT_TRUE(h) << c.what << ": " << h.error().full();
       EXPECT_EQ(*h, (FirmwareHeader{630, 0x0161, {2, 4, 7}})) << c.what;
     } else {
       ASSERT_FALSE(h) << c.what;
-      EXPECT_EQ(h.error().code, c.fault) << c.what;
+      EXPECT_EQ(h.error().kind, *c.fault) << c.what;
       EXPECT_NE(h.error().text.find(file.string()), std::string::npos) << c.what << ": names the file";
     }
   }
   auto dir = read_header(base);
   ASSERT_FALSE(dir);
-  EXPECT_EQ(dir.error().code, kHeaderUnreadable);
+  EXPECT_EQ(dir.error().kind, ErrorKind::wrong_file);
 }
 
 TEST(FirmwareVersionText, PanelShowsThreeNumbersOtherModelsTheLastTwo) {
@@ -166,7 +167,7 @@ TEST_F(FirmwareFiles, ListingByTheStartMasksSortsSkipsAndShowsTheModelsVersion) 
   EXPECT_EQ(names(cat), (std::vector<std::string>{"630M_a.tsk", "630M_b.tsk", "630m_c.tsk", "630M_notes.txt",
                                                   "517_gsm.tsk", "526_relay.tsk"}));
   ASSERT_EQ(skipped.size(), 1u) << "the short file is reported, not listed";
-  EXPECT_EQ(skipped[0].code, kHeaderShort);
+  EXPECT_EQ(skipped[0].kind, ErrorKind::wrong_file);
   EXPECT_NE(skipped[0].text.find("630M_short.tsk"), std::string::npos);
 
   const auto& rows = cat.rows();
@@ -220,7 +221,7 @@ TEST_F(FirmwareFiles, AddingByHandShowsThreeNumbersAndRefusesAListedName) {
 
   auto short_file = cat.add_file(put(root / "Other" / "517_cut.tsk", Bytes{1, 2}));
   ASSERT_FALSE(short_file);
-  EXPECT_EQ(short_file.error().code, kHeaderShort);
+  EXPECT_EQ(short_file.error().kind, ErrorKind::wrong_file);
   EXPECT_FALSE(cat.add_file(root / "Other" / "517_gone.tsk"));
 
   ASSERT_EQ(names(cat), (std::vector<std::string>{"517_gsm.tsk", "517_new.tsk", "517_big.bin"}));
@@ -261,7 +262,7 @@ TEST_F(FirmwareFiles, DroppedFilesStopAtTheFirstRefusal) {
     } else {
       ASSERT_FALSE(r) << cs.what;
       if (cs.message_id > 0) EXPECT_EQ(r.error().message_id, cs.message_id) << cs.what;
-      else EXPECT_EQ(r.error().code, kHeaderShort) << cs.what;
+      else EXPECT_EQ(r.error().kind, ErrorKind::wrong_file) << cs.what;
     }
     EXPECT_EQ(names(cat), cs.after) << cs.what;
   }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "firmware/file_checks.hpp"
 #include "firmware/firmware_write.hpp"
@@ -67,32 +68,32 @@ TEST_F(FirmwareFileRules, FilesThatCannotBeFirmwareAreRefusedBeforeAnythingIsSen
   struct Case {
     fs::path file;
     FirmwareLink over;
-    int code;             // 0: accepted
+    std::optional<ErrorKind> kind;  // none: accepted
     const char* refusal;  // a part of the text
   };
   const Case cases[] = {
-      {firmware("630M_smallest.tsk", 8), FirmwareLink::usb, 0, ""},
-      {firmware("630M_largest.tsk", 65534u * 252u), FirmwareLink::usb, 0, ""},
-      {firmware("readme.tsk", 7), FirmwareLink::usb, kImpossibleSize,
+      {firmware("630M_smallest.tsk", 8), FirmwareLink::usb, std::nullopt, ""},
+      {firmware("630M_largest.tsk", 65534u * 252u), FirmwareLink::usb, std::nullopt, ""},
+      {firmware("readme.tsk", 7), FirmwareLink::usb, ErrorKind::wrong_file,
        "его размер 7 байт, а файл ПО занимает от 8 до 16514568 байт"},
-      {firmware("630M_huge.tsk", 100u << 20), FirmwareLink::usb, kImpossibleSize, "его размер 104857600 байт"},
-      {firmware("630M_over.tsk", 65534u * 252u + 1), FirmwareLink::usb, kImpossibleSize, "16514569"},
-      {firmware("526_short.tsk", 11), FirmwareLink::rs485, kImpossibleSize, "от 12 до 12582528 байт"},
-      {dir / "630M_settings.tsk", FirmwareLink::usb, kNotFirmware, "это файл настроек, а не файл прошивки"},
-      {dir / "630M_folder.tsk", FirmwareLink::usb, kNotFirmware, "это папка"},
-      {dir / "630M_fifo.tsk", FirmwareLink::usb, kNotFirmware, "не обычный файл"},
-      {dir / "630M_good.TSK", FirmwareLink::usb, kNotTsk, "Выбранный Вами файл не соответствует формату!"},
-      {dir / "630M_good.bin", FirmwareLink::usb, kNotTsk, "Выбранный Вами файл не соответствует формату!"},
-      {dir / "630M_missing.tsk", FirmwareLink::usb, kNotFirmware, "Не удалось открыть файл ПО"},
+      {firmware("630M_huge.tsk", 100u << 20), FirmwareLink::usb, ErrorKind::too_large, "его размер 104857600 байт"},
+      {firmware("630M_over.tsk", 65534u * 252u + 1), FirmwareLink::usb, ErrorKind::too_large, "16514569"},
+      {firmware("526_short.tsk", 11), FirmwareLink::rs485, ErrorKind::wrong_file, "от 12 до 12582528 байт"},
+      {dir / "630M_settings.tsk", FirmwareLink::usb, ErrorKind::wrong_file, "это файл настроек, а не файл прошивки"},
+      {dir / "630M_folder.tsk", FirmwareLink::usb, ErrorKind::wrong_file, "это папка"},
+      {dir / "630M_fifo.tsk", FirmwareLink::usb, ErrorKind::wrong_file, "не обычный файл"},
+      {dir / "630M_good.TSK", FirmwareLink::usb, ErrorKind::wrong_file, "Выбранный Вами файл не соответствует формату!"},
+      {dir / "630M_good.bin", FirmwareLink::usb, ErrorKind::wrong_file, "Выбранный Вами файл не соответствует формату!"},
+      {dir / "630M_missing.tsk", FirmwareLink::usb, ErrorKind::not_found, "Не удалось открыть файл ПО"},
   };
   for (const auto& c : cases) {
     const auto r = check_file_rules(c.file, c.over);
-    if (c.code == 0) {
+    if (!c.kind) {
       EXPECT_TRUE(r) << c.file << ": " << r.error().full();
       continue;
     }
     ASSERT_FALSE(r) << c.file;
-    EXPECT_EQ(r.error().code, c.code) << c.file;
+    EXPECT_EQ(r.error().kind, *c.kind) << c.file;
     EXPECT_NE(r.error().text.find(c.refusal), std::string::npos) << c.file << ": " << r.error().text;
   }
 
@@ -104,6 +105,10 @@ TEST_F(FirmwareFileRules, FilesThatCannotBeFirmwareAreRefusedBeforeAnythingIsSen
     EXPECT_TRUE(rig.p().firmware().empty()) << name;
     EXPECT_EQ(rig.p().stats().frames, 0u) << name;
   }
+  PanelRig rig;
+  const auto huge = write_usb(rig.session(), dir / "630M_huge.tsk");
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error().kind, ErrorKind::too_large) << huge.error().full();
 }
 
 TEST_F(FirmwareFileRules, ANameOutsideTheDevicesMaskIsRefused) {
@@ -125,7 +130,7 @@ TEST_F(FirmwareFileRules, ANameOutsideTheDevicesMaskIsRefused) {
     const auto r = check_catalogue_mask(dir / c.name, c.mask, "Сорвел-630М-Q");
     EXPECT_EQ(static_cast<bool>(r), c.accepted) << c.name << " " << c.mask;
     if (!r) {
-      EXPECT_EQ(r.error().code, kOtherModel);
+      EXPECT_EQ(r.error().kind, ErrorKind::wrong_file);
       EXPECT_EQ(r.error().text, std::string("Файл ") + c.name + " не для прибора Сорвел-630М-Q: имена файлов ПО "
                                 "этого прибора соответствуют маске " + c.mask);
     }

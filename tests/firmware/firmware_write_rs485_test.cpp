@@ -74,6 +74,7 @@ TEST_F(RelayFirmware, EachBlockGetsThreeAttempts) {
   auto r = write_rs485(session, file);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text, "Продолжение записи невозможно!");
+  EXPECT_EQ(r.error().kind, ErrorKind::refused_by_panel);
 }
 
 TEST_F(RelayFirmware, SilenceAndSearch) {
@@ -87,7 +88,9 @@ TEST_F(RelayFirmware, SilenceAndSearch) {
   auto lost = connect_rs485(session);
   ASSERT_FALSE(lost);
   EXPECT_EQ(lost.error().text, "Ошибка установки связи! Попробуйте еще раз!");
+  EXPECT_EQ(lost.error().kind, ErrorKind::no_answer);
   auto w = write_rs485(session, make_file(10));
   ASSERT_FALSE(w);
   EXPECT_EQ(w.error().text, "Ошибка связи! Попробуйте еще раз");
+  EXPECT_EQ(w.error().kind, ErrorKind::no_answer);
 }

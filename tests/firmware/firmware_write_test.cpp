@@ -68,6 +68,8 @@ TEST_F(FirmwareWrite, FailuresAreReportedWith15054AndEndDisconnected) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text, "Ошибка обновления ПО!");
   EXPECT_NE(r.error().detail.find("ошибка записи в память"), std::string::npos);
+  EXPECT_EQ(r.error().kind, ErrorKind::refused_by_panel);
+  EXPECT_EQ(r.error().panel_status, 0x02);
   EXPECT_FALSE(rig.link().connected());
 
   PanelRig gone;
@@ -86,6 +88,7 @@ TEST_F(FirmwareWrite, CancelIsHonouredOnlyBeforeTheFirstBlock) {
   progress.cancel = true;
   auto r = write_usb(rig.session(), file, &progress);
   ASSERT_FALSE(r);
+  EXPECT_TRUE(link::is_cancel(r.error())) << r.error().full();
   EXPECT_TRUE(rig.p().firmware().empty());
 
   PanelRig late;
@@ -125,4 +128,5 @@ TEST_F(FirmwareWrite, DevicesAreNamedAndGetTheirCatalogueMask) {
   auto failed = connect_usb(silent.session());
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().text, "Ошибка установки связи! Попробуйте еще раз!");
+  EXPECT_EQ(failed.error().kind, ErrorKind::no_answer);
 }

@@ -189,7 +189,7 @@ TEST(BridgeRecords, LengthsOutOfRangeAreRefused) {
   for (std::size_t n : {std::size_t{0}, kMaxBridgeRecord + 1}) {
     auto r = encode_record(pattern(n));
     ASSERT_FALSE(r) << n;
-    EXPECT_EQ(r.error().code, kTransportIo);
+    EXPECT_EQ(r.error().kind, ErrorKind::io);
   }
   for (std::uint16_t n : {std::uint16_t{0}, std::uint16_t{kMaxBridgeRecord + 1}, std::uint16_t{0xFFFF}}) {
     RecordReader reader;
@@ -294,7 +294,7 @@ TEST_F(BridgePeer, NothingSentIsATimeOut) {
   Bytes buf(64);
   auto r = t().read(buf, kSilence);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().code, kTransportTimeout);
+  EXPECT_EQ(r.error().kind, ErrorKind::no_answer);
   EXPECT_EQ(r.error().text, "Прибор не отвечает");
 }
 
@@ -305,12 +305,12 @@ TEST_F(BridgePeer, RecordArrivingInPiecesIsHandedOutWhole) {
   Bytes buf(4096);
   auto r = t().read(buf, kSilence);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().code, kTransportTimeout);
+  EXPECT_EQ(r.error().kind, ErrorKind::no_answer);
 
   link_.send(Bytes(record.begin() + 1, record.begin() + 40));  // the rest of it and part of the payload
   r = t().read(buf, kSilence);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().code, kTransportTimeout);
+  EXPECT_EQ(r.error().kind, ErrorKind::no_answer);
 
   link_.send(Bytes(record.begin() + 40, record.end()));
   EXPECT_EQ(read_once(t(), 4096), payload);
@@ -320,13 +320,13 @@ TEST(BridgeClient, BrokenStreamFailsReadsAfterWhatArrivedIntact) {
   struct Case {
     const char* name;
     Bytes tail;  // what follows one good record
-    int code;
+    ErrorKind kind;
   };
   const std::vector<Case> cases = {
-      {"length 0", header(0), kTransportIo},
-      {"length 4097", header(kMaxBridgeRecord + 1), kTransportIo},
-      {"closed mid-record", Bytes{10, 0, 1, 2}, kTransportClosed},
-      {"closed", {}, kTransportClosed},
+      {"length 0", header(0), ErrorKind::io},
+      {"length 4097", header(kMaxBridgeRecord + 1), ErrorKind::io},
+      {"closed mid-record", Bytes{10, 0, 1, 2}, ErrorKind::link_closed},
+      {"closed", {}, ErrorKind::link_closed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,12 +335,12 @@ TEST(BridgeClient, BrokenStreamFailsReadsAfterWhatArrivedIntact) {
     Transport& t = *link.transport;
     link.send_record(pattern(5));
     if (!c.tail.empty()) link.send(c.tail);
-    if (c.code == kTransportClosed) link.peer.reset();
+    if (c.kind == ErrorKind::link_closed) link.peer.reset();
     EXPECT_EQ(read_once(t, 64), pattern(5));
     Bytes buf(64);
     auto r = t.read(buf, kArrives);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, c.code) << r.error().full();
+    EXPECT_EQ(r.error().kind, c.kind) << r.error().full();
     EXPECT_NE(r.error().text.find(link.listener->uri()), std::string::npos) << r.error().text;
     // Once out of step the link stays failed instead of misreading later bytes.
     EXPECT_FALSE(t.read(buf, kSilence));
@@ -352,7 +352,7 @@ TEST_F(BridgePeer, WritesAreOneRecordEachAndBadSizesAreRefused) {
   for (std::size_t n : {std::size_t{0}, kMaxBridgeRecord + 1}) {
     auto w = t().write(pattern(n));
     ASSERT_FALSE(w) << n;
-    EXPECT_EQ(w.error().code, kTransportIo);
+    EXPECT_EQ(w.error().kind, ErrorKind::io);
   }
   // A refused write leaves the link usable and sends nothing.
   ASSERT_TRUE(t().write(pattern(1)));
@@ -388,7 +388,7 @@ TEST(BridgeClient, WriteToAVanishedPeerFailsWithoutKillingTheProcess) {
   Result<> w;
   for (int i = 0; i < 100 && w; ++i) w = t->write(pattern(1000));
   ASSERT_FALSE(w);
-  EXPECT_EQ(w.error().code, kTransportClosed) << w.error().full();
+  EXPECT_EQ(w.error().kind, ErrorKind::link_closed) << w.error().full();
 }
 
 TEST(BridgeClient, DiscoverWithNobodyListeningFindsNoPanelAndSaysWhy) {
@@ -516,7 +516,7 @@ TEST_P(BridgeServe, ServesTheNextClientAfterOneLeavesOrMisbehaves) {
     got = receive_some(rogue->get(), buf);
     ASSERT_TRUE(!got || *got == 0) << "the server answered a broken record";
   }
-  EXPECT_EQ(got.error().code, kTransportClosed);
+  EXPECT_EQ(got.error().kind, ErrorKind::link_closed);
 
   auto third = connect(server.uri());
   ASSERT_TRUE(third);
@@ -548,7 +548,7 @@ TEST_P(BridgeServe, AnIdleClientIsDroppedSoTheNextOneIsServed) {
   Bytes buf(16);
   auto got = receive_some(idle->get(), buf);
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error().code, kTransportClosed);
+  EXPECT_EQ(got.error().kind, ErrorKind::link_closed);
   next.reset();
   server.join();
   EXPECT_TRUE(server.result()) << server.result().error().full();

@@ -78,7 +78,7 @@ TEST(DeviceLink, ReadsTakeFromOneAnswerAtATime) {
   auto none = r.link.read_bytes(buf);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().text, "Прибор не отвечает");
-  EXPECT_EQ(none.error().code, kTransportTimeout);
+  EXPECT_EQ(none.error().kind, ErrorKind::no_answer);
 }
 
 TEST(Pacing, NamesAndRecording) {
@@ -94,12 +94,12 @@ namespace {
 // An endpoint that reports what it is told to.
 class StubEndpoint final : public Endpoint {
  public:
-  StubEndpoint(int count, std::string error, int code) : count_(count), error_(std::move(error)), code_(code) {}
+  StubEndpoint(int count, std::string error, ErrorKind kind) : count_(count), error_(std::move(error)), kind_(kind) {}
   Discovery discover() override {
     Discovery d;
     d.count = count_;
     d.error = error_;
-    d.error_code = code_;
+    d.error_kind = kind_;
     return d;
   }
   std::string describe() const override { return "stub"; }
@@ -107,7 +107,7 @@ class StubEndpoint final : public Endpoint {
  private:
   int count_;
   std::string error_;
-  int code_;
+  ErrorKind kind_;
 };
 
 }  // namespace
@@ -117,24 +117,25 @@ TEST(DeviceLink, DiscoveryFailureNamesTheRealCause) {
     const char* name;
     int count;
     const char* error;
-    int error_code;
-    int code, message_id;
+    ErrorKind error_kind;
+    ErrorKind kind;
+    int message_id;
     const char* text;  // nullptr: the message's own
   };
   const Case cases[] = {
-      {"no ids", 0, "Не заданы", kTransportNotConfigured, kTransportNotConfigured, 0, "Не заданы"},
-      {"none attached", 0, "", 0, 0, 15034, nullptr},
-      {"bridge away", 0, "Нет связи с мостом", 0, 0, 15034, nullptr},
-      {"found, not opened", 1, "Нет прав доступа", kTransportIo, kTransportOpenFailed, 0, "Нет прав доступа"},
-      {"two", 2, "", 0, 0, 15035, nullptr},
+      {"no ids", 0, "Не заданы", ErrorKind::not_configured, ErrorKind::not_configured, 0, "Не заданы"},
+      {"none attached", 0, "", ErrorKind::unspecified, ErrorKind::not_found, 15034, nullptr},
+      {"bridge away", 0, "Нет связи с мостом", ErrorKind::unspecified, ErrorKind::not_found, 15034, nullptr},
+      {"found, not opened", 1, "Нет прав доступа", ErrorKind::io, ErrorKind::open_failed, 0, "Нет прав доступа"},
+      {"two", 2, "", ErrorKind::unspecified, ErrorKind::unspecified, 15035, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DeviceLink link(std::make_shared<StubEndpoint>(c.count, c.error, c.error_code));
+    DeviceLink link(std::make_shared<StubEndpoint>(c.count, c.error, c.error_kind));
     const int count = link.discover();
     EXPECT_FALSE(link.connected());
     const Error e = link.discovery_failure(count);
-    EXPECT_EQ(e.code, c.code);
+    EXPECT_EQ(e.kind, c.kind);
     EXPECT_EQ(e.message_id, c.message_id);
     if (c.text) {
       EXPECT_EQ(e.text, c.text);

@@ -60,18 +60,18 @@ TEST_P(Exchanges, FindSystemReadsTypePlatformVersionAndLogsEveryByte) {
 TEST_P(Exchanges, FindSystemRetriesAWrongStartByteUpToFourRequests) {
   struct Case {
     int bad_answers;
-    int code;  // 0 = success
+    bool found;
   };
-  for (Case c : {Case{3, kFindOk}, Case{4, kFindBadPacket}}) {
+  for (Case c : {Case{3, true}, Case{4, false}}) {
     PanelRig r(GetParam());
     r.p().faults().bad_start_answers = c.bad_answers;
     auto found = FindSystem(r.session());
     EXPECT_EQ(r.p().stats().frames, 4u);
-    if (c.code == kFindOk) {
+    if (c.found) {
       EXPECT_TRUE(found) << found.error().full();
     } else {
       ASSERT_FALSE(found);
-      EXPECT_EQ(found.error().code, c.code);
+      EXPECT_EQ(found.error().kind, ErrorKind::bad_packet);
       EXPECT_EQ(found.error().text, "Ответ получен. Пакет неверный !");
     }
     const auto tens = std::count(r.pacing.waits.begin(), r.pacing.waits.end(), milliseconds(10));
@@ -79,18 +79,18 @@ TEST_P(Exchanges, FindSystemRetriesAWrongStartByteUpToFourRequests) {
   }
 }
 
-TEST_P(Exchanges, FindSystemFailuresCarryTheirCodes) {
+TEST_P(Exchanges, FindSystemFailuresCarryTheirKinds) {
   panel().faults().bad_crc_answers = 1;
   auto crc = FindSystem(s());
   ASSERT_FALSE(crc);
-  EXPECT_EQ(crc.error().code, kFindCrcError);
+  EXPECT_EQ(crc.error().kind, ErrorKind::bad_packet);
   EXPECT_EQ(crc.error().text, "Ответ получен. Ошибка CRC !");
   EXPECT_EQ(panel().stats().frames, 1u);  // no retry on a CRC error
 
   panel().faults().silent_at_frame = 1;
   auto silent = FindSystem(s());
   ASSERT_FALSE(silent);
-  EXPECT_EQ(silent.error().code, kFindReceiveError);
+  EXPECT_EQ(silent.error().kind, ErrorKind::no_answer);
   EXPECT_EQ(silent.error().text, "Прибор не отвечает");
 
   // The panel answers again on the next request.
@@ -254,6 +254,8 @@ TEST_P(Exchanges, DataBlockReceiptStatusFailsTheWrite) {
     EXPECT_EQ(w.error().message_id, 15052);
     EXPECT_EQ(w.error().text, "Ошибка записи настроек!");
     EXPECT_NE(w.error().detail.find(c.text), std::string::npos) << w.error().detail;
+    EXPECT_EQ(w.error().kind, ErrorKind::refused_by_panel);
+    EXPECT_EQ(w.error().panel_status, c.status);
     EXPECT_EQ(r.p().stats().frames, 3u + 1 + 2) << "stops at the failing block";
   }
 }
@@ -265,11 +267,13 @@ TEST_P(Exchanges, ReadFailuresAreReported) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message_id, 15059);
   EXPECT_EQ(r.error().text, "Ошибка чтения настроек!");
+  EXPECT_EQ(r.error().kind, ErrorKind::bad_packet) << "the summary keeps what happened";
 
   panel().faults().silent_at_frame = 4;  // the table read request itself
   auto silent = ReadTable(s(), out, kTableDirect, 0x100);
   ASSERT_FALSE(silent);
   EXPECT_EQ(silent.error().text, "Прибор не отвечает");
+  EXPECT_EQ(silent.error().kind, ErrorKind::no_answer);
   EXPECT_TRUE(FindSystem(s())) << "the link recovers";
 }
 
@@ -280,6 +284,7 @@ TEST_P(Exchanges, CancelledReadStopsBetweenBlocksAndLeavesTheLinkUsable) {
   auto r = ReadTable(s(), out, kTableDirect, 0, &progress);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text, std::string(kTextCancelled));
+  EXPECT_TRUE(is_cancel(r.error()));
   EXPECT_EQ(progress.values.back(), 40);
   auto again = FindSystem(s());
   EXPECT_TRUE(again) << again.error().full();
@@ -289,7 +294,30 @@ TEST_P(Exchanges, CancelledReadStopsBetweenBlocksAndLeavesTheLinkUsable) {
   auto w = WriteTable(s(), pattern(600), kTableDirect, 0x500, &wp);
   ASSERT_FALSE(w);
   EXPECT_EQ(w.error().text, std::string(kTextCancelled));
+  EXPECT_TRUE(is_cancel(w.error()));
   EXPECT_TRUE(FindSystem(s()));
+}
+
+TEST(Cancel, IsToldByItsKindNeverByItsText) {
+  RecordingProgress stop;
+  stop.cancel = true;
+  const Error checked = check_cancel(&stop).error();
+  struct Case {
+    const char* what;
+    Error e;
+    bool cancel;
+  };
+  const Case cases[] = {
+      {"the check's own", checked, true},
+      {"told in other words", reworded(checked, 15052, "Ошибка записи настроек!"), true},
+      {"another text", Error{0, "Остановлено", {}, ErrorKind::cancelled}, true},
+      {"the cancel text on another failure", Error{0, std::string(kTextCancelled), {}, ErrorKind::io}, false},
+      {"the cancel text, no kind", Error{0, std::string(kTextCancelled), {}}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_cancel(c.e), c.cancel) << c.what;
+  RecordingProgress go;
+  EXPECT_TRUE(check_cancel(&go));
+  EXPECT_TRUE(check_cancel(nullptr));
 }
 
 TEST_P(Exchanges, PagesLandAtTheirOwnAddresses) {
@@ -352,7 +380,7 @@ TEST_P(Exchanges, TableDirectoryIsParsedAndLogged) {
   TableDirectory empty;
   auto r = ReadTableDirectory(s(), empty);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().code, kDirectoryEmpty);
+  EXPECT_EQ(r.error().kind, ErrorKind::log_empty);
   EXPECT_EQ(empty.entries[1].address, 0x2500u) << "the record is filled all the same";
 }
 

@@ -137,8 +137,12 @@ TEST(Receipts, StatusJudgement) {
     ASSERT_FALSE(r.has_value()) << int{c.status};
     EXPECT_EQ(r.error().text, c.text);
     EXPECT_EQ(r.error().message_id, c.id);
+    EXPECT_EQ(r.error().kind, ErrorKind::refused_by_panel);
+    EXPECT_EQ(r.error().panel_status, c.status);
   }
-  EXPECT_FALSE(judge_receipt(Bytes{0x55, 0, 0, 0}, ReceiptKind::header).has_value());
+  const auto garbled = judge_receipt(Bytes{0x55, 0, 0, 0}, ReceiptKind::header);
+  ASSERT_FALSE(garbled.has_value());
+  EXPECT_EQ(garbled.error().kind, ErrorKind::bad_packet);
 }
 
 TEST(TraceLines, BothConventionsFormatBytesAsWritten) {

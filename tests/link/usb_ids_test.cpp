@@ -207,7 +207,7 @@ TEST(UsbEndpointDiscover, WithoutIdsFindsNothingAndTellsHowToSetThem) {
   auto d = endpoint.discover();
   EXPECT_EQ(d.count, 0);
   EXPECT_FALSE(d.transport);
-  EXPECT_EQ(d.error_code, kTransportNotConfigured);
+  EXPECT_EQ(d.error_kind, ErrorKind::not_configured);
   EXPECT_EQ(d.error,
             "Не заданы USB-идентификаторы прибора (VID:PID): задайте их в «Настройки программы» → «Система», "
             "параметром --usb-id или в переменной VANTORQ_USB_IDS");

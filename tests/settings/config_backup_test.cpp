@@ -123,7 +123,7 @@ TEST(ConfigBackup, TheFileMustBeForTheConnectedPanel) {
     const auto r = settings::check_device_for_writing(c.file, panel);
     EXPECT_EQ(r.has_value(), c.accepted) << c.file.device_type << " " << c.file.platform;
     if (!r) {
-      EXPECT_EQ(r.error().code, settings::kDeviceMismatch);
+      EXPECT_EQ(r.error().kind, ErrorKind::wrong_file);
       EXPECT_EQ(r.error().text.rfind("Файл настроек сделан для другого прибора: в файле ", 0), 0u) << r.error().text;
       const auto connected = r.error().text.substr(r.error().text.find(", подключён ") + 1);
       EXPECT_NE(connected.find("код 630"), std::string::npos) << r.error().text;

@@ -149,13 +149,14 @@ TEST_P(RelayModule, RefusesBlocksWithoutAnAnnounceOrOutsideIt) {
   const Bytes data = pattern(kBlockSize);
   auto orphan = WriteTableData485(s(), 1, 0, 192, data);
   ASSERT_FALSE(orphan);
-  EXPECT_EQ(orphan.error().code, sim::RelayModule::kNoAnnounce);
+  EXPECT_EQ(orphan.error().kind, ErrorKind::refused_by_panel);
+  EXPECT_EQ(orphan.error().panel_status, sim::RelayModule::kNoAnnounce);
 
   ASSERT_TRUE(WriteInitTable485(s(), 1, 0, 3, Bytes(kHeaderSize, 0x11)));
   for (std::uint16_t bad : {std::uint16_t{0}, std::uint16_t{3}}) {
     auto r = WriteTableData485(s(), bad, 0, 192, data);
     ASSERT_FALSE(r) << bad;
-    EXPECT_EQ(r.error().code, sim::RelayModule::kBadBlock);
+    EXPECT_EQ(r.error().panel_status, sim::RelayModule::kBadBlock);
   }
   EXPECT_TRUE(WriteTableData485(s(), 2, 0, 192, data));
 }
@@ -165,6 +166,7 @@ TEST_P(RelayModule, ASilentModuleLeavesAnEmptyAnswerAndNoAcknowledgement) {
   auto id = FindSystem485(s());
   ASSERT_FALSE(id);
   EXPECT_EQ(id.error().text, kTextNoAnswer);
+  EXPECT_EQ(id.error().kind, ErrorKind::no_answer);
   EXPECT_EQ(bench.trace.lines.back(), "Receive answer:");
   EXPECT_EQ(bench.trace.lines.size(), 1u + 1u + 10u + 1u);
   bench.finish();
@@ -181,7 +183,8 @@ TEST_P(RelayModule, ARefusalCodeFailsTheNextAttemptsThenWritesGoThrough) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto r = WriteInitTable485(s(), 1, 0, 2, header);
     ASSERT_FALSE(r) << attempt;
-    EXPECT_EQ(r.error().code, 9);
+    EXPECT_EQ(r.error().kind, ErrorKind::refused_by_panel);
+    EXPECT_EQ(r.error().panel_status, 9);
     EXPECT_EQ(r.error().text, std::string(kTextRefused) + " 9");
   }
   EXPECT_TRUE(WriteInitTable485(s(), 1, 0, 2, header));

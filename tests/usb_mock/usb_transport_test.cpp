@@ -112,7 +112,7 @@ TEST_F(MockUsb, APanelThatCannotBeOpenedIsToldAsSuchNotAsDisconnected) {
   Session s{link, **pacing, nullptr};
   auto found = connect_panel(s, SearchKind::byte_wise);
   ASSERT_FALSE(found);
-  EXPECT_EQ(found.error().code, kTransportOpenFailed);
+  EXPECT_EQ(found.error().kind, ErrorKind::open_failed);
   EXPECT_EQ(found.error().message_id, 0);
   EXPECT_NE(found.error().text.find("прибор USB 0483:5740 (шина 1, адрес 2): захват интерфейса"), std::string::npos)
       << found.error().full();
@@ -162,7 +162,7 @@ TEST_F(MockUsb, ZeroLengthPacketsAreNoAnswerAndAnAnswerIsHandedOutInPieces) {
   dev.lock(), dev.state().zero_length_packets = 1000000;
   auto none = t->read(got, 150ms);
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error().code, kTransportTimeout);
+  EXPECT_EQ(none.error().kind, ErrorKind::no_answer);
 }
 
 TEST_F(MockUsb, HaltedPipesAreClearedSoTheNextTransferGoesThrough) {
@@ -177,7 +177,7 @@ TEST_F(MockUsb, HaltedPipesAreClearedSoTheNextTransferGoesThrough) {
   ASSERT_TRUE(t);
   auto w = t->write(Bytes{0x55});
   ASSERT_FALSE(w);
-  EXPECT_EQ(w.error().code, kTransportIo);
+  EXPECT_EQ(w.error().kind, ErrorKind::io);
   EXPECT_EQ(w.error().text, "Ошибка записи в прибор по USB");
   EXPECT_TRUE(t->write(Bytes{0x55}));
 
@@ -203,12 +203,12 @@ TEST_F(MockUsb, ASilentOrStuckDeviceTimesOutAndAnUnpluggedOneIsTold) {
   Bytes buf(8);
   auto r = t->read(buf, 100ms);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().code, kTransportTimeout);
+  EXPECT_EQ(r.error().kind, ErrorKind::no_answer);
 
   dev.lock(), dev.state().out_blocked = true;
   auto w = t->write(Bytes{1, 2, 3});
   ASSERT_FALSE(w);
-  EXPECT_EQ(w.error().code, kTransportTimeout);
+  EXPECT_EQ(w.error().kind, ErrorKind::no_answer);
   EXPECT_EQ(w.error().text, "Прибор не принимает данные по USB");
 
   {
@@ -221,7 +221,7 @@ TEST_F(MockUsb, ASilentOrStuckDeviceTimesOutAndAnUnpluggedOneIsTold) {
   auto r_gone = t->read(buf, 100ms);
   ASSERT_FALSE(r_gone);
   for (const Error& e : {w_gone.error(), r_gone.error()}) {
-    EXPECT_EQ(e.code, kTransportClosed) << e.full();
+    EXPECT_EQ(e.kind, ErrorKind::link_closed) << e.full();
     EXPECT_EQ(e.text, "Прибор отключён от USB");
   }
 }

@@ -361,7 +361,7 @@ void TQMStoreForm::set_service_visible(bool visible) {
 void TQMStoreForm::apply_states() {
   const bool busy = runner_->running();
   connect_->setEnabled(!busy && !demo_);
-  cancel_->setEnabled(busy);
+  cancel_->setEnabled(busy && !runner_->cancel_requested());
   online_->setEnabled(!busy);
   demo_action_->setEnabled(!busy);
   file_open_->setEnabled(!busy);

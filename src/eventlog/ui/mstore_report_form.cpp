@@ -231,7 +231,7 @@ Result<eventlog::EventFilter> TQMStoreReportForm::filter() const {
     f.last_events = *n;
   }
   if (checked(1)) {
-    if (start_->date() > end_->date()) return fail(Error{0, 15140, shell::msg(15140), {}});
+    if (start_->date() > end_->date()) return fail(Error{15140, shell::msg(15140), {}});
     f.period = eventlog::DatePeriod{ymd(start_->date()), ymd(end_->date())};
   }
   if (checked(2)) {

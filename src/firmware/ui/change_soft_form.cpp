@@ -85,7 +85,7 @@ QString box_text(const Error& e) {
   return text;
 }
 
-bool is_search_fault(const Error& e) { return e.code == link::kFindBadPacket || e.code == link::kFindCrcError; }
+bool is_search_fault(const Error& e) { return e.kind == ErrorKind::bad_packet; }
 
 }  // namespace
 
@@ -532,7 +532,7 @@ std::optional<firmware::FirmwareHeader> TQChangeSoftForm::check_selected_file() 
   auto checked = firmware::check_file(row, device_->info);
   if (!checked) {
     const Error& e = checked.error();
-    if (e.code == firmware::kNoFileSelected)
+    if (e.kind == ErrorKind::nothing_selected)
       ui().show_message(this, BoxIcon::warning, caption_message(), m(15045));
     else
       show_error(15021, e.message_id ? m(e.message_id) : qs(e.full()));

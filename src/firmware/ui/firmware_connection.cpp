@@ -36,7 +36,7 @@ class SimRelayAdapter final : public link::rs485::Adapter {
   sim::RelayModuleAdapter inner_;
 };
 
-Error message_error(int id, std::string detail = {}) { return Error{0, id, shell::msg(id), std::move(detail)}; }
+Error message_error(int id, std::string detail = {}) { return Error{id, shell::msg(id), std::move(detail)}; }
 
 }  // namespace
 

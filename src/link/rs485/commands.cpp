@@ -36,8 +36,8 @@ Result<Bytes> receive_answer(Rs485Session& s, std::size_t length) {
   trace_bytes(s, ByteView(answer).first(got));
   if (!r) return fail(r.error());
   if (got < length)
-    return fail(Error{0, 0, std::string(kTextNoAnswer),
-                      "получено байт: " + std::to_string(got) + " из " + std::to_string(length)});
+    return fail(ErrorKind::no_answer, std::string(kTextNoAnswer),
+                "получено байт: " + std::to_string(got) + " из " + std::to_string(length));
   auto c = descramble(answer);
   if (!c.ok) {
     auto lo = [](std::uint16_t v) { return static_cast<std::uint8_t>(v); };
@@ -47,7 +47,7 @@ Result<Bytes> receive_answer(Rs485Session& s, std::size_t length) {
     trace_line(s.trace, "TxBuffer[TxBytes-2] - 0x" + hex2(lo(c.received)));
     trace_line(s.trace, "crc_d.byte.hi - 0x" + hex2(hi(c.computed)));
     trace_line(s.trace, "TxBuffer[TxBytes-1] - 0x" + hex2(hi(c.received)));
-    return fail(std::string(kTextBadCrc));
+    return fail(ErrorKind::bad_packet, std::string(kTextBadCrc));
   }
   return answer;
 }
@@ -61,7 +61,8 @@ Result<Bytes> exchange(Rs485Session& s, std::string_view name, ByteView request,
 
 Result<> check_result_code(const Bytes& answer) {
   const std::uint8_t code = answer[8];
-  if (code != 0) return fail(Error{code, 0, std::string(kTextRefused) + " " + std::to_string(code), {}});
+  if (code != 0)
+    return fail(Error{0, std::string(kTextRefused) + " " + std::to_string(code), {}, ErrorKind::refused_by_panel, code});
   return {};
 }
 

@@ -24,7 +24,7 @@ class FtdiAdapter final : public Adapter {
   Result<> write(ByteView data) override {
     int n = ftdi_write_data(ctx_, data.data(), static_cast<int>(data.size()));
     if (n < 0 || static_cast<std::size_t>(n) != data.size())
-      return fail(Error{0, 0, "Ошибка записи в адаптер RS-485", ftdi_text(ctx_)});
+      return fail(ErrorKind::io, "Ошибка записи в адаптер RS-485", ftdi_text(ctx_));
     return {};
   }
 
@@ -35,7 +35,7 @@ class FtdiAdapter final : public Adapter {
     std::size_t got = 0;
     while (got < buf.size()) {
       int n = ftdi_read_data(ctx_, buf.data() + got, static_cast<int>(buf.size() - got));
-      if (n < 0) return fail(Error{0, 0, "Ошибка чтения из адаптера RS-485", ftdi_text(ctx_)});
+      if (n < 0) return fail(ErrorKind::io, "Ошибка чтения из адаптера RS-485", ftdi_text(ctx_));
       got += static_cast<std::size_t>(n);
       if (got == buf.size() || Clock::now() >= deadline) break;
       if (n == 0) std::this_thread::sleep_for(Millis(1));
@@ -55,7 +55,7 @@ Result<std::unique_ptr<Adapter>> open_ftdi_adapter(int index) {
   ftdi_context* ctx = ftdi_new();
   if (!ctx) return fail("Не удалось открыть адаптер RS-485");
   auto refuse = [&](const char* what) {
-    Error e{0, 0, "Не удалось открыть адаптер RS-485", std::string(what) + ": " + ftdi_text(ctx)};
+    Error e{0, "Не удалось открыть адаптер RS-485", std::string(what) + ": " + ftdi_text(ctx), ErrorKind::open_failed};
     ftdi_free(ctx);
     return fail(std::move(e));
   };
@@ -66,7 +66,7 @@ Result<std::unique_ptr<Adapter>> open_ftdi_adapter(int index) {
   for (int i = 0; at && i < index; ++i) at = at->next;
   if (!at) {
     ftdi_list_free(&list);
-    Error e{0, 0, "Адаптер RS-485 не найден", "найдено адаптеров: " + std::to_string(count)};
+    Error e{0, "Адаптер RS-485 не найден", "найдено адаптеров: " + std::to_string(count), ErrorKind::not_found};
     ftdi_free(ctx);
     return fail(std::move(e));
   }
@@ -76,7 +76,7 @@ Result<std::unique_ptr<Adapter>> open_ftdi_adapter(int index) {
   // Baud, reset, line, time-outs in this order, as the adapter expects; a failed step
   // leaves nothing open.
   auto close_refuse = [&](const char* what) {
-    Error e{0, 0, "Не удалось настроить адаптер RS-485", std::string(what) + ": " + ftdi_text(ctx)};
+    Error e{0, "Не удалось настроить адаптер RS-485", std::string(what) + ": " + ftdi_text(ctx), ErrorKind::open_failed};
     ftdi_usb_close(ctx);
     ftdi_free(ctx);
     return fail(std::move(e));

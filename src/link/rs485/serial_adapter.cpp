@@ -33,9 +33,9 @@ class SerialAdapter final : public Adapter {
         if (errno == EAGAIN) {
           pollfd p{fd_, POLLOUT, 0};
           if (::poll(&p, 1, static_cast<int>(kAdapterTimeout.count())) > 0) continue;
-          return fail("Ошибка записи в адаптер RS-485", 0);
+          return fail(ErrorKind::no_answer, "Ошибка записи в адаптер RS-485");
         }
-        return fail(Error{0, 0, "Ошибка записи в адаптер RS-485", sys_error()});
+        return fail(ErrorKind::io, "Ошибка записи в адаптер RS-485", sys_error());
       }
       done += static_cast<std::size_t>(n);
     }
@@ -53,13 +53,13 @@ class SerialAdapter final : public Adapter {
       int r = ::poll(&p, 1, static_cast<int>(left.count()));
       if (r < 0) {
         if (errno == EINTR) continue;
-        return fail(Error{0, 0, "Ошибка чтения из адаптера RS-485", sys_error()});
+        return fail(ErrorKind::io, "Ошибка чтения из адаптера RS-485", sys_error());
       }
       if (r == 0) break;
       auto n = ::read(fd_, buf.data() + got, buf.size() - got);
       if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
-        return fail(Error{0, 0, "Ошибка чтения из адаптера RS-485", sys_error()});
+        return fail(ErrorKind::io, "Ошибка чтения из адаптера RS-485", sys_error());
       }
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
@@ -77,12 +77,12 @@ class SerialAdapter final : public Adapter {
 
 Result<std::unique_ptr<Adapter>> open_serial_adapter(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(Error{0, 0, "Не удалось открыть адаптер RS-485 " + path, sys_error()});
+  if (fd < 0) return fail(Error{0, "Не удалось открыть адаптер RS-485 " + path, sys_error()});
   termios t{};
   if (::tcgetattr(fd, &t) != 0) {
     auto e = sys_error();
     ::close(fd);
-    return fail(Error{0, 0, "Не удалось настроить адаптер RS-485 " + path, e});
+    return fail(Error{0, "Не удалось настроить адаптер RS-485 " + path, e});
   }
   ::cfmakeraw(&t);
   t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CSIZE | CRTSCTS);
@@ -94,7 +94,7 @@ Result<std::unique_ptr<Adapter>> open_serial_adapter(const std::string& path) {
   if (::tcsetattr(fd, TCSANOW, &t) != 0) {
     auto e = sys_error();
     ::close(fd);
-    return fail(Error{0, 0, "Не удалось настроить адаптер RS-485 " + path, e});
+    return fail(Error{0, "Не удалось настроить адаптер RS-485 " + path, e});
   }
   ::tcflush(fd, TCIOFLUSH);
   return std::unique_ptr<Adapter>(new SerialAdapter(fd));

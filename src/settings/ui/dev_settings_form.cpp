@@ -290,7 +290,7 @@ void TQDevSettingsForm::MenuConnectActionExecute() {
   if (auto r = connection_->ensure_link(); !r) {
     // The device cannot even be named (bad USB ids): said as it is, not as "no panel".
     JobOutcome(*this).finished(JobKind::connect,
-                               std::unexpected(Error{link::kTransportNotConfigured, 0, r.error().full(), {}}));
+                               std::unexpected(Error{0, r.error().full(), {}, ErrorKind::not_configured}));
     return;
   }
   start_job(JobKind::connect);
