@@ -17,7 +17,6 @@ using Millis = std::chrono::milliseconds;
 // A transport fails with ErrorKind::no_answer (nothing within the time-out), link_closed
 // (the device or the other end went away) or io; discover with not_configured (nothing to
 // look for: no USB ids) or open_failed (one panel found but not opened: rights, busy).
-
 inline constexpr std::string_view kTextNoAnswer = "Прибор не отвечает";
 
 // The one failure of a read that got nothing within its time-out, whichever the transport.
