@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "shell/messages.hpp"
+#include "util/calendar.hpp"
 
 namespace vq::eventlog {
 namespace {
@@ -43,17 +44,9 @@ constexpr std::size_t kCategoryNameChars = 100;
 
 // ---- dates and times -----------------------------------------------------------------------
 
-bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leap(year) ? 29 : kDays[month - 1];
-}
-
 bool valid(const EventDateTime& t) {
-  if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12) return false;
-  if (t.day < 1 || t.day > days_in_month(t.year, t.month)) return false;
-  return t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
+  return t.year >= 1 && t.year <= 9999 && is_valid_date(t.year, t.month, t.day) &&
+         is_valid_time(t.hour, t.minute, t.second);
 }
 
 void append_digits(std::string& out, int value, int width) {
