@@ -79,15 +79,7 @@ Result<Layout> lay_out(const Journal& journal, const memory::IdentifiedDevice& d
   std::size_t at = kLogHeaderSize;
   for (std::size_t p = 0; p < kJournalTables; ++p) {
     const auto& image = journal.images[static_cast<std::size_t>(kLogFileOrder[p])];
-    if (image) {
-      put_u32(b, memory::offset_field(p), static_cast<std::uint32_t>(at));
-      put_u32(b, at, image->table_number());
-      put_u32(b, at + 4, image->start_address());
-      put_u32(b, at + 8, image->length());
-      const auto data = image->data();
-      std::copy(data.begin(), data.end(), b.begin() + static_cast<std::ptrdiff_t>(at + kLogSectionHeadSize));
-      at += kLogSectionHeadSize + data.size();
-    }
+    if (image) at = memory::put_table_entry(b, p, at, *image);
     out.section_end[p] = at;
   }
   return out;

@@ -65,14 +65,7 @@ Layout lay_out(const Configuration& config) {
 
   std::size_t at = kConfigHeaderSize;
   for (std::size_t s = 0; s < slots.size(); ++s) {
-    const auto& image = config.slot(slots[s]);
-    put_u32(b, offset_field(s), static_cast<std::uint32_t>(at));
-    put_u32(b, at, image.table_number());
-    put_u32(b, at + 4, image.start_address());
-    put_u32(b, at + 8, image.length());
-    const auto data = image.data();
-    std::copy(data.begin(), data.end(), b.begin() + static_cast<std::ptrdiff_t>(at + kConfigEntryHeadSize));
-    at += kConfigEntryHeadSize + data.size();
+    at = put_table_entry(b, s, at, config.slot(slots[s]));
     out.entry_end[s] = at;
   }
   return out;

@@ -16,6 +16,16 @@ void put_device_header(Bytes& file, const IdentifiedDevice& device) {
   file[7] = device.extra;
 }
 
+std::size_t put_table_entry(Bytes& file, std::size_t position, std::size_t at, const TMemoryBlock& image) {
+  put_u32(file, offset_field(position), static_cast<std::uint32_t>(at));
+  put_u32(file, at, image.table_number());
+  put_u32(file, at + 4, image.start_address());
+  put_u32(file, at + 8, image.length());
+  const auto data = image.data();
+  std::copy(data.begin(), data.end(), file.begin() + static_cast<std::ptrdiff_t>(at + kTableEntryHeadSize));
+  return at + kTableEntryHeadSize + data.size();
+}
+
 IdentifiedDevice device_header(ByteView file) {
   IdentifiedDevice device;
   device.device_type = get_u16(file, 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "memory/configuration.hpp"
+#include "memory/memory_block.hpp"
 #include "util/bytes.hpp"
 
 namespace vq::memory {
@@ -27,6 +28,9 @@ inline constexpr std::uint32_t kTableEntryMaxLength = 1u << 20;
 constexpr std::size_t offset_field(std::size_t position) { return 8 + 4 * position; }
 
 void put_device_header(Bytes& file, const IdentifiedDevice& device);
+// Writes `image` as the entry of offset field `position` at `at` (the file already sized to
+// hold it); returns where the entry ends.
+std::size_t put_table_entry(Bytes& file, std::size_t position, std::size_t at, const TMemoryBlock& image);
 // The header of a file at least 8 bytes long.
 IdentifiedDevice device_header(ByteView file);
 
