@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "shell/messages.hpp"
+#include "util/calendar.hpp"
 
 namespace vq::eventlog {
 namespace {
@@ -117,19 +118,10 @@ std::string three_fields(int a, int b, int c, char sep) {
   return out;
 }
 
-bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leap(year) ? 29 : kDays[month - 1];
-}
-
 // The list shows a date-time only when the text reads back as one; a year field past 99 is
 // no two-digit year, so it counts as no date either.
 bool valid_date_time(int yy, int month, int day, int hour, int minute, int second) {
-  if (yy > 99 || month < 1 || month > 12 || day < 1) return false;
-  if (day > days_in_month(2000 + yy, month)) return false;
-  return hour <= 23 && minute <= 59 && second <= 59;
+  return yy <= 99 && is_valid_date(2000 + yy, month, day) && is_valid_time(hour, minute, second);
 }
 
 std::string label_of(std::string_view name, std::uint32_t partition, const std::string& razd) {
@@ -144,9 +136,22 @@ std::string label_of(std::string_view name, std::uint32_t partition, const std::
 
 constexpr unsigned ev(unsigned group, unsigned sub) { return group * 256 + sub; }
 
+// The fields of a 16-byte event record the texts are made from (bytes 10-15 are the time
+// stamp). bN is record byte N and wN the little-endian word at bytes N and N+1; what they
+// hold depends on the event, so they are named by position:
+//   b2  mostly a module's address; a user's or GSM module's number less one
+//   b3  a radio device's number or a remote command's number; 255 when the event is the module's own
+//   b4  a loop or circuit (bit 7: short circuit), or an identifier (type, number)
+//   b9  a radio device's type, or which variant of the event it is
+//   w2  bytes 2-3: a user's, zone's or identifier's number
+//   w4  bytes 4-5: a module's type
+//   w5  bytes 5-6: the number shown for an event not delivered
 struct Fields {
-  std::uint8_t sub, group, b2, b3, b4, b9;
-  std::uint16_t w2, w4, w5, p;
+  std::uint8_t subcode;    // byte 0
+  std::uint8_t group;      // byte 1
+  std::uint8_t b2, b3, b4, b9;
+  std::uint16_t w2, w4, w5;
+  std::uint16_t partition;  // bytes 7-8, from 1; 0 is no partition
 };
 
 // One decoding pass: the message table, the module lookup and the partition labels are
@@ -166,7 +171,7 @@ class Decoder {
 
     EventRow row;
     row.number = number;
-    row.event_id = ev(f.group, f.sub);
+    row.event_id = ev(f.group, f.subcode);
     const int second = bcd_value(r[10]), minute = bcd_value(r[11]), hour = bcd_value(r[12]);
     const int day = bcd_value(r[13]), month = bcd_value(r[14]), yy = bcd_value(r[15]);
     if (valid_date_time(yy, month, day, hour, minute, second)) {
@@ -255,8 +260,8 @@ void Decoder::texts(const Fields& f, std::vector<std::string>& out) {
 
   // Fitted or missing battery: a radio device in a partition, else a module, else the panel.
   auto battery = [&](const std::string& detail) {
-    if (f.p != 0)
-      put(out, info, part(f.p), detail, radio(f));
+    if (f.partition != 0)
+      put(out, info, part(f.partition), detail, radio(f));
     else if (f.b2 != 0)
       put(out, info, system, detail, module(f));
     else
@@ -265,7 +270,7 @@ void Decoder::texts(const Fields& f, std::vector<std::string>& out) {
   // Alerts addressed to a zone and a voice message.
   auto notice = [&](int event) { put(out, t(event), t(kNotice), zone(f), message(f)); };
 
-  switch (ev(f.group, f.sub)) {
+  switch (ev(f.group, f.subcode)) {
     // Group 51: restorations and information.
     case ev(51, 0):
       if (f.b9 == 0)
@@ -280,15 +285,15 @@ void Decoder::texts(const Fields& f, std::vector<std::string>& out) {
     case ev(51, 8): put(out, info, system, t(kPowerOn), panel); break;
     case ev(51, 9): put(out, info, system, t(kBatteryRestored), panel); break;
     case ev(51, 17): battery(t(kBatteryFitted)); break;
-    case ev(51, 21): put(out, t(kService), part(f.p), t(kMainSupplyRestored), radio(f)); break;
-    case ev(51, 22): put(out, t(kService), part(f.p), t(kBackupSupplyRestored), radio(f)); break;
-    case ev(51, 36): put(out, info, part(f.p), t(kCircuitRestored), module_circuit(f)); break;
+    case ev(51, 21): put(out, t(kService), part(f.partition), t(kMainSupplyRestored), radio(f)); break;
+    case ev(51, 22): put(out, t(kService), part(f.partition), t(kBackupSupplyRestored), radio(f)); break;
+    case ev(51, 36): put(out, info, part(f.partition), t(kCircuitRestored), module_circuit(f)); break;
     case ev(51, 55):
       put(out, info, system, t(module_type(f.b2) == kGsmModule ? kBatteryRestored : kPowerRestored), module(f));
       break;
     case ev(51, 56):
-      if (f.p != 0)
-        put(out, info, part(f.p), t(kChargeRestored), radio(f));
+      if (f.partition != 0)
+        put(out, info, part(f.partition), t(kChargeRestored), radio(f));
       else
         put(out, info, system, t(kChargeRestored), module(f));
       break;
@@ -297,7 +302,7 @@ void Decoder::texts(const Fields& f, std::vector<std::string>& out) {
       if (f.b3 == 255)
         put(out, info, system, t(kMainsRestored), module(f));
       else
-        put(out, info, part(f.p), t(kPowerRestored), radio(f));
+        put(out, info, part(f.partition), t(kPowerRestored), radio(f));
       break;
     case ev(51, 67):
       if (f.b3 == 255) put(out, info, system, t(kSyncRestored), module(f));
@@ -318,13 +323,13 @@ void Decoder::texts(const Fields& f, std::vector<std::string>& out) {
       put(out, info, system, std::move(detail), gsm_no(f.b2 + 1u));
       break;
     }
-    case ev(51, 112): put(out, info, part(f.p), t(kRestored), loop(f)); break;
-    case ev(51, 128): put(out, info, part(f.p), t(kGeneralRestored), radio(f)); break;
-    case ev(51, 129): put(out, info, part(f.p), t(kLinkRestored), radio(f)); break;
+    case ev(51, 112): put(out, info, part(f.partition), t(kRestored), loop(f)); break;
+    case ev(51, 128): put(out, info, part(f.partition), t(kGeneralRestored), radio(f)); break;
+    case ev(51, 129): put(out, info, part(f.partition), t(kLinkRestored), radio(f)); break;
     case ev(51, 130): put(out, info, system, t(kLinkRestored), module(f)); break;
-    case ev(51, 131): put(out, info, part(f.p), t(kTamperRestored), radio(f)); break;
+    case ev(51, 131): put(out, info, part(f.partition), t(kTamperRestored), radio(f)); break;
     case ev(51, 132):
-      put(out, info, part(f.p), t(f.b9 == 226 ? kBatteryRestored : kPowerRestored), radio(f));
+      put(out, info, part(f.partition), t(f.b9 == 226 ? kBatteryRestored : kPowerRestored), radio(f));
       break;
 
     // Group 19: faults.
@@ -351,19 +356,19 @@ void Decoder::texts(const Fields& f, std::vector<std::string>& out) {
     case ev(19, 9): put(out, fault, system, t(kBatteryFault), panel); break;
     case ev(19, 17): battery(t(kNoBattery)); break;
     case ev(19, 19): put(out, info, system, t(kSettingsRestored), panel); break;
-    case ev(19, 21): put(out, t(kService), part(f.p), t(kNoMainSupply), radio(f)); break;
-    case ev(19, 22): put(out, t(kService), part(f.p), t(kNoBackupSupply), radio(f)); break;
-    case ev(19, 23): put(out, t(kService), part(f.p), t(kMainSupplyLow), radio(f)); break;
-    case ev(19, 24): put(out, t(kService), part(f.p), t(kBackupSupplyLow), radio(f)); break;
+    case ev(19, 21): put(out, t(kService), part(f.partition), t(kNoMainSupply), radio(f)); break;
+    case ev(19, 22): put(out, t(kService), part(f.partition), t(kNoBackupSupply), radio(f)); break;
+    case ev(19, 23): put(out, t(kService), part(f.partition), t(kMainSupplyLow), radio(f)); break;
+    case ev(19, 24): put(out, t(kService), part(f.partition), t(kBackupSupplyLow), radio(f)); break;
     case ev(19, 36):
-      put(out, info, part(f.p), t(f.b4 & 0x80 ? kShortCircuit : kOpenCircuit), module_circuit(f));
+      put(out, info, part(f.partition), t(f.b4 & 0x80 ? kShortCircuit : kOpenCircuit), module_circuit(f));
       break;
     case ev(19, 55):
       put(out, fault, system, t(module_type(f.b2) == kGsmModule ? kBatteryFault : kPowerFault), module(f));
       break;
     case ev(19, 56):
-      if (f.p != 0)
-        put(out, fault, part(f.p), t(kBatteryLow), radio(f));
+      if (f.partition != 0)
+        put(out, fault, part(f.partition), t(kBatteryLow), radio(f));
       else
         put(out, fault, system, t(kBatteryLow), module(f));
       break;
@@ -372,7 +377,7 @@ void Decoder::texts(const Fields& f, std::vector<std::string>& out) {
       if (f.b3 == 255)
         put(out, info, system, t(kNoMains), module(f));
       else
-        put(out, info, part(f.p), t(kNoMains), radio(f));
+        put(out, info, part(f.partition), t(kNoMains), radio(f));
       break;
     case ev(19, 68):
       if (f.b3 == 255) put(out, fault, system, t(kRadioBlocked), module(f));
@@ -388,44 +393,44 @@ void Decoder::texts(const Fields& f, std::vector<std::string>& out) {
         put(out, fault, system, cat({fault, "#", decimal(f.b9)}), module(f));
       break;
     case ev(19, 84): put(out, info, system, t(kNotDelivered), pad(f.w5, 4)); break;
-    case ev(19, 112): put(out, fault, part(f.p), fault, loop(f)); break;
-    case ev(19, 128): put(out, fault, part(f.p), t(kGeneralFault), radio(f)); break;
-    case ev(19, 129): put(out, fault, part(f.p), t(kNoLink), radio(f)); break;
+    case ev(19, 112): put(out, fault, part(f.partition), fault, loop(f)); break;
+    case ev(19, 128): put(out, fault, part(f.partition), t(kGeneralFault), radio(f)); break;
+    case ev(19, 129): put(out, fault, part(f.partition), t(kNoLink), radio(f)); break;
     case ev(19, 130): put(out, fault, system, t(kNoLink), module(f)); break;
-    case ev(19, 131): put(out, fault, part(f.p), t(kTamper), radio(f)); break;
+    case ev(19, 131): put(out, fault, part(f.partition), t(kTamper), radio(f)); break;
     case ev(19, 132): {
       const bool battery_type = f.b9 == 224 || f.b9 == 225 || f.b9 == 226 || f.b9 == 228 || f.b9 == 229;
-      put(out, fault, part(f.p), t(battery_type ? kBatteryFault : kPowerFault), radio(f));
+      put(out, fault, part(f.partition), t(battery_type ? kBatteryFault : kPowerFault), radio(f));
       break;
     }
 
     // Group 17: alarms.
-    case ev(17, 16): put(out, t(kFire), part(f.p), t(kFire), fire_loop(f)); break;
-    case ev(17, 24): put(out, t(kAttention), part(f.p), t(kAttention), radio(f)); break;
+    case ev(17, 16): put(out, t(kFire), part(f.partition), t(kFire), fire_loop(f)); break;
+    case ev(17, 24): put(out, t(kAttention), part(f.partition), t(kAttention), radio(f)); break;
     case ev(17, 32): notice(kTriggeredAuto); break;
     case ev(17, 48):
       // Security partitions raise an alarm, technological ones a violation; any other
       // type leaves the row to its source.
-      if (const int type = part_type(f.p); type == 0)
-        put(out, t(kAlarm), part(f.p), t(kAlarm), loop(f));
+      if (const int type = part_type(f.partition); type == 0)
+        put(out, t(kAlarm), part(f.partition), t(kAlarm), loop(f));
       else if (type == 4)
-        put(out, t(kViolation), part(f.p), t(kViolation), loop(f));
+        put(out, t(kViolation), part(f.partition), t(kViolation), loop(f));
       else
         put(out, loop(f));
       break;
-    case ev(17, 88): put(out, t(kViolation), part(f.p), t(kHighTemperature), radio(f)); break;
-    case ev(17, 89): put(out, t(kViolation), part(f.p), t(kLowTemperature), radio(f)); break;
+    case ev(17, 88): put(out, t(kViolation), part(f.partition), t(kHighTemperature), radio(f)); break;
+    case ev(17, 89): put(out, t(kViolation), part(f.partition), t(kLowTemperature), radio(f)); break;
 
     // Group 52: arming and users.
-    case ev(52, 2): put(out, t(kArmed), part(f.p), user(f.w2), ident(f)); break;
-    case ev(52, 3): put(out, t(kAutoArmed), part(f.p), t(kAutoArming), kBlank); break;
+    case ev(52, 2): put(out, t(kArmed), part(f.partition), user(f.w2), ident(f)); break;
+    case ev(52, 3): put(out, t(kAutoArmed), part(f.partition), t(kAutoArming), kBlank); break;
     case ev(52, 33): put(out, info, system, t(kUnblocked), t(kRemote)); break;
     case ev(52, 49): put(out, info, system, cat({t(kDeleted), pad(f.w2, 3)}), ident(f)); break;
-    case ev(52, 86): put(out, t(kArmedNo), part(f.p), user(f.w2), ident(f)); break;
+    case ev(52, 86): put(out, t(kArmedNo), part(f.partition), user(f.w2), ident(f)); break;
     case ev(52, 101): put(out, t(kCancel), t(kNotice), t(kCancel), cat({t(kUser), "#", decimal(f.b4)})); break;
 
     // Group 20: disarming, remote commands and access.
-    case ev(20, 2): put(out, t(kDisarmed), part(f.p), user(f.w2), ident(f)); break;
+    case ev(20, 2): put(out, t(kDisarmed), part(f.partition), user(f.w2), ident(f)); break;
     case ev(20, 18):
       put(out, t(kDone), t(kRemoteCommand), user(f.b2 + 1u), cat({t(kCommandNo), pad(f.b3, 2)}));
       break;
@@ -436,9 +441,9 @@ void Decoder::texts(const Fields& f, std::vector<std::string>& out) {
     case ev(20, 49): put(out, info, system, cat({t(kRegistered), pad(f.w2, 3)}), ident(f)); break;
     case ev(20, 99):
       if (f.w2 != 0)
-        put(out, t(kRearmed), part(f.p), user(f.w2), ident(f));
+        put(out, t(kRearmed), part(f.partition), user(f.w2), ident(f));
       else
-        put(out, t(kRearmed), part(f.p), t(kAutoArming), kBlank);
+        put(out, t(kRearmed), part(f.partition), t(kAutoArming), kBlank);
       break;
 
     // Group 21: modules; the type comes with the record.
@@ -447,12 +452,12 @@ void Decoder::texts(const Fields& f, std::vector<std::string>& out) {
 
     // Group 22: tests and service.
     case ev(22, 4):
-      if (const int type = part_type(f.p); type == 0 || type == 5)
-        put(out, info, part(f.p), t(kTestAlarm), radio(f));
+      if (const int type = part_type(f.partition); type == 0 || type == 5)
+        put(out, info, part(f.partition), t(kTestAlarm), radio(f));
       else if (type == 2 || type == 3)
-        put(out, info, part(f.p), t(kTestFire), radio(f));
+        put(out, info, part(f.partition), t(kTestFire), radio(f));
       else if (type == 4)
-        put(out, info, part(f.p), t(kTestViolation), radio(f));
+        put(out, info, part(f.partition), t(kTestViolation), radio(f));
       else
         put(out, radio(f));
       break;

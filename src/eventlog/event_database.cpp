@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "shell/messages.hpp"
+#include "util/calendar.hpp"
 
 namespace vq::eventlog {
 namespace {
@@ -43,17 +44,9 @@ constexpr std::size_t kCategoryNameChars = 100;
 
 // ---- dates and times -----------------------------------------------------------------------
 
-bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leap(year) ? 29 : kDays[month - 1];
-}
-
 bool valid(const EventDateTime& t) {
-  if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12) return false;
-  if (t.day < 1 || t.day > days_in_month(t.year, t.month)) return false;
-  return t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
+  return t.year >= 1 && t.year <= 9999 && is_valid_date(t.year, t.month, t.day) &&
+         is_valid_time(t.hour, t.minute, t.second);
 }
 
 void append_digits(std::string& out, int value, int width) {
@@ -62,14 +55,22 @@ void append_digits(std::string& out, int value, int width) {
   out.append(buf, static_cast<std::size_t>(width));
 }
 
+// Three numbers, each zero-padded to its width, `sep` between them.
+struct Field {
+  int value, width;
+};
+void append_fields(std::string& out, Field a, Field b, Field c, char sep) {
+  append_digits(out, a.value, a.width);
+  out += sep;
+  append_digits(out, b.value, b.width);
+  out += sep;
+  append_digits(out, c.value, c.width);
+}
+
 std::string iso_date(int year, int month, int day) {
   std::string out;
   out.reserve(10);
-  append_digits(out, year, 4);
-  out += '-';
-  append_digits(out, month, 2);
-  out += '-';
-  append_digits(out, day, 2);
+  append_fields(out, {year, 4}, {month, 2}, {day, 2}, '-');
   return out;
 }
 
@@ -81,11 +82,7 @@ std::string iso_date(const std::chrono::year_month_day& d) {
 std::string iso_time(const EventDateTime& t) {
   std::string out;
   out.reserve(8);
-  append_digits(out, t.hour, 2);
-  out += ':';
-  append_digits(out, t.minute, 2);
-  out += ':';
-  append_digits(out, t.second, 2);
+  append_fields(out, {t.hour, 2}, {t.minute, 2}, {t.second, 2}, ':');
   return out;
 }
 
@@ -93,13 +90,9 @@ std::string iso_time(const EventDateTime& t) {
 std::string list_date_time(const EventDateTime& t) {
   std::string out;
   out.reserve(19);
-  append_digits(out, t.day, 2);
-  out += '.';
-  append_digits(out, t.month, 2);
-  out += '.';
-  append_digits(out, t.year, 4);
+  append_fields(out, {t.day, 2}, {t.month, 2}, {t.year, 4}, '.');
   out += ' ';
-  out += iso_time(t);
+  append_fields(out, {t.hour, 2}, {t.minute, 2}, {t.second, 2}, ':');
   return out;
 }
 

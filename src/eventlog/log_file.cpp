@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "memory/ini_file.hpp"
+#include "memory/table_file.hpp"
 #include "shell/file_kind.hpp"
 #include "util/atomic_file.hpp"
 #include "util/terminal_text.hpp"
@@ -36,8 +37,6 @@ std::string num(std::uint64_t v) { return std::to_string(v); }
 std::string reason(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 std::string_view table_name(JournalTable t) { return link::TableDirectory::kNames[static_cast<std::size_t>(t)]; }
-
-std::size_t offset_field(std::size_t position) { return 8 + 4 * position; }
 
 // Opening a FIFO for reading waits for a writer, and a device may never end: anything but a
 // file or a folder is refused unopened (the reader itself says why a folder cannot be read).
@@ -75,82 +74,29 @@ Result<Layout> lay_out(const Journal& journal, const memory::IdentifiedDevice& d
   Layout out;
   out.bytes.assign(total, 0);
   auto& b = out.bytes;
-  put_u16(b, 0, device.device_type);
-  put_u16(b, 2, device.platform);
-  std::copy(device.version.begin(), device.version.end(), b.begin() + 4);
-  b[7] = device.extra;
+  memory::put_device_header(b, device);
 
   std::size_t at = kLogHeaderSize;
   for (std::size_t p = 0; p < kJournalTables; ++p) {
     const auto& image = journal.images[static_cast<std::size_t>(kLogFileOrder[p])];
-    if (image) {
-      put_u32(b, offset_field(p), static_cast<std::uint32_t>(at));
-      put_u32(b, at, image->table_number());
-      put_u32(b, at + 4, image->start_address());
-      put_u32(b, at + 8, image->length());
-      const auto data = image->data();
-      std::copy(data.begin(), data.end(), b.begin() + static_cast<std::ptrdiff_t>(at + kLogSectionHeadSize));
-      at += kLogSectionHeadSize + data.size();
-    }
+    if (image) at = memory::put_table_entry(b, p, at, *image);
     out.section_end[p] = at;
   }
   return out;
 }
 
-struct Section {
-  std::size_t position;  // in kLogFileOrder
-  std::uint64_t offset;
-  std::uint32_t length;
-};
-
-// The present sections in file order, or what is wrong with the file in words.
-std::expected<std::vector<Section>, std::string> check_file(ByteView bytes) {
-  using std::unexpected;
-  const std::uint64_t size = bytes.size();
-  if (size < kLogHeaderSize)
-    return unexpected("файл короче заголовка (размер файла " + num(size) + ", заголовок занимает " +
-                      num(kLogHeaderSize) + " байт)");
-
-  std::vector<Section> sections;
-  for (std::size_t p = 0; p < kJournalTables; ++p) {
-    const std::uint64_t at = get_u32(bytes, offset_field(p));
-    if (at == 0) continue;
-    const std::string name(table_name(kLogFileOrder[p]));
-    if (at < kLogHeaderSize)
-      return unexpected("раздел " + name + " начинается внутри заголовка (смещение " + num(at) +
-                        ", заголовок занимает " + num(kLogHeaderSize) + " байт)");
-    if (at >= size)
-      return unexpected("раздел " + name + " начинается за концом файла (смещение " + num(at) + ", размер файла " +
-                        num(size) + ")");
-    if (at + kLogSectionHeadSize > size)
-      return unexpected("заголовок раздела " + name + " выходит за конец файла (смещение " + num(at) +
-                        ", размер файла " + num(size) + ")");
-    const std::uint32_t length = get_u32(bytes, at + 8);
-    if (length > kLogTableMaxLength)
-      return unexpected("раздел " + name + " слишком длинный (длина " + num(length) + ", допускается не больше " +
-                        num(kLogTableMaxLength) + ")");
-    if (at + kLogSectionHeadSize + length > size)
-      return unexpected("раздел " + name + " выходит за конец файла (смещение " + num(at) + ", длина " + num(length) +
-                        ", размер файла " + num(size) + ")");
-    sections.push_back({p, at, length});
-  }
-
-  // Our own files lay the sections out back to back; another order or a gap is harmless,
-  // but two sections sharing bytes cannot both be what the panel sent.
-  auto by_offset = sections;
-  std::stable_sort(by_offset.begin(), by_offset.end(),
-                   [](const Section& a, const Section& b) { return a.offset < b.offset; });
-  for (std::size_t i = 1; i < by_offset.size(); ++i) {
-    const auto& prev = by_offset[i - 1];
-    const auto& next = by_offset[i];
-    const std::uint64_t prev_end = prev.offset + kLogSectionHeadSize + prev.length;
-    if (next.offset < prev_end)
-      return unexpected("разделы " + std::string(table_name(kLogFileOrder[prev.position])) + " и " +
-                        std::string(table_name(kLogFileOrder[next.position])) + " перекрываются (раздел " +
-                        std::string(table_name(kLogFileOrder[prev.position])) + " занимает байты " + num(prev.offset) +
-                        "–" + num(prev_end - 1) + ", следующий начинается со смещения " + num(next.offset) + ")");
-  }
-  return sections;
+// The present sections in file order (position in kLogFileOrder), or what is wrong with the
+// file in words.
+std::expected<std::vector<memory::TableEntry>, std::string> check_file(ByteView bytes) {
+  const auto name = [](std::size_t p) { return std::string(table_name(kLogFileOrder[p])); };
+  const memory::TableEntryWords words{
+      [&](std::size_t p) { return "раздел " + name(p); },
+      [&](std::size_t p) { return "раздела " + name(p); },
+      "слишком длинный",
+      [&](std::size_t a, std::size_t b) { return "разделы " + name(a) + " и " + name(b); },
+      [](std::size_t) { return std::string("следующий"); },
+  };
+  return memory::check_table_file(bytes, kJournalTables, words);
 }
 
 constexpr std::size_t kEventLogPosition = kJournalTables - 1;
@@ -164,7 +110,7 @@ Result<> load_checked(Journal& journal, memory::IdentifiedDevice& device, ByteVi
   const auto sections = check_file(bytes);
   if (!sections) return fail(damaged + sections.error());
   const bool has_journal = std::any_of(sections->begin(), sections->end(),
-                                       [](const Section& s) { return s.position == kEventLogPosition; });
+                                       [](const auto& s) { return s.position == kEventLogPosition; });
   if (!has_journal) return fail(no_journal);
   // The same rule as for a journal read from the panel: whole records or nothing.
   for (const auto& s : *sections)
@@ -175,18 +121,14 @@ Result<> load_checked(Journal& journal, memory::IdentifiedDevice& device, ByteVi
   // Every new image exists before the first one is swapped in.
   std::array<std::unique_ptr<memory::TMemoryBlock>, kJournalTables> fresh;  // by file position
   for (const auto& s : *sections) {
-    auto block = std::make_unique<memory::TMemoryBlock>(get_u32(bytes, s.offset + 4), s.length, 0);
-    block->set_table_number(get_u32(bytes, s.offset));
+    auto block = std::make_unique<memory::TMemoryBlock>(s.address, s.length, 0);
+    block->set_table_number(s.table);
     const auto from = bytes.subspan(s.offset + kLogSectionHeadSize, s.length);
     std::copy(from.begin(), from.end(), block->data().begin());
     fresh[s.position] = std::move(block);
   }
 
-  memory::IdentifiedDevice read_device;
-  read_device.device_type = get_u16(bytes, 0);
-  read_device.platform = get_u16(bytes, 2);
-  std::copy_n(bytes.begin() + 4, 3, read_device.version.begin());
-  read_device.extra = bytes[7];
+  const auto read_device = memory::device_header(bytes);
 
   report(progress, 0);
   device = read_device;

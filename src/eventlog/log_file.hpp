@@ -1,6 +1,6 @@
 #pragma once
-// The event log file (.rpt): a 168-byte header (the identified device and seven section
-// offsets), then one section per journal image: table number, start address, length, data.
+// The event log file (.rpt): the table file layout (memory/table_file) with seven offset
+// fields used, so a section per journal image: table number, start address, length, data.
 // Also the reader of the older INI journal files, which nothing here writes.
 #include <cstddef>
 #include <cstdint>
@@ -9,16 +9,17 @@
 #include "eventlog/journal.hpp"
 #include "link/progress.hpp"
 #include "memory/configuration.hpp"
+#include "memory/table_file.hpp"
 #include "util/bytes.hpp"
 #include "util/result.hpp"
 
 namespace vq::eventlog {
 
-inline constexpr std::size_t kLogHeaderSize = 168;
-inline constexpr std::size_t kLogSectionHeadSize = 12;
+inline constexpr std::size_t kLogHeaderSize = memory::kTableFileHeaderSize;
+inline constexpr std::size_t kLogSectionHeadSize = memory::kTableEntryHeadSize;
 // The largest journal a panel keeps is well under this; a longer table can only come from a
 // damaged file, and saving one would write a file we refuse to open.
-inline constexpr std::uint32_t kLogTableMaxLength = 1u << 20;
+inline constexpr std::uint32_t kLogTableMaxLength = memory::kTableEntryMaxLength;
 
 // The header's offset fields, and the sections, come in this order: companions first, the
 // journal itself last.

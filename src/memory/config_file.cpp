@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "memory/table_file.hpp"
 #include "shell/file_kind.hpp"
 #include "util/atomic_file.hpp"
 
@@ -43,8 +44,6 @@ int load_percent(std::size_t slot) {
   return slot == 32 ? 99 : 100;
 }
 
-std::size_t offset_field(std::size_t slot) { return 8 + 4 * slot; }
-
 // ---- writing ---------------------------------------------------------------------------
 
 struct Layout {
@@ -62,89 +61,40 @@ Layout lay_out(const Configuration& config) {
   Layout out;
   out.bytes.assign(total, 0);
   auto& b = out.bytes;
-  put_u16(b, 0, config.device.device_type);
-  put_u16(b, 2, config.device.platform);
-  std::copy(config.device.version.begin(), config.device.version.end(), b.begin() + 4);
-  b[7] = config.device.extra;
+  put_device_header(b, config.device);
 
   std::size_t at = kConfigHeaderSize;
   for (std::size_t s = 0; s < slots.size(); ++s) {
-    const auto& image = config.slot(slots[s]);
-    put_u32(b, offset_field(s), static_cast<std::uint32_t>(at));
-    put_u32(b, at, image.table_number());
-    put_u32(b, at + 4, image.start_address());
-    put_u32(b, at + 8, image.length());
-    const auto data = image.data();
-    std::copy(data.begin(), data.end(), b.begin() + static_cast<std::ptrdiff_t>(at + kConfigEntryHeadSize));
-    at += kConfigEntryHeadSize + data.size();
+    at = put_table_entry(b, s, at, config.slot(slots[s]));
     out.entry_end[s] = at;
   }
   return out;
 }
 
-struct Entry {
-  std::size_t slot;
-  std::uint64_t offset;
-  std::uint32_t address;
-  std::uint32_t length;
-};
-
-// The present entries in slot order, or what is wrong with the file in words.
-std::expected<std::vector<Entry>, std::string> check_file(ByteView bytes) {
-  using std::unexpected;
-  const std::uint64_t size = bytes.size();
-  if (size < kConfigHeaderSize)
-    return unexpected("файл короче заголовка (размер файла " + num(size) + ", заголовок занимает " +
-                      num(kConfigHeaderSize) + " байт)");
-
-  const auto& slots = config_slots();
-  std::vector<Entry> entries;
-  // Only slots 0..35 are read. Slots 36..39 are written as zero, but another writer may leave
-  // anything there, and nothing refers to them, so they are ignored rather than refused.
-  for (std::size_t s = 0; s < kConfigSlotsUsed; ++s) {
-    const std::uint64_t at = get_u32(bytes, offset_field(s));
-    if (at == 0) continue;
-    const std::string entry = "запись " + num(s);
-    if (at < kConfigHeaderSize)
-      return unexpected(entry + " начинается внутри заголовка (смещение " + num(at) + ", заголовок занимает " +
-                        num(kConfigHeaderSize) + " байт)");
-    if (at >= size)
-      return unexpected(entry + " начинается за концом файла (смещение " + num(at) + ", размер файла " + num(size) +
-                        ")");
-    if (at + kConfigEntryHeadSize > size)
-      return unexpected("заголовок записи " + num(s) + " выходит за конец файла (смещение " + num(at) +
-                        ", размер файла " + num(size) + ")");
-    const std::uint32_t length = get_u32(bytes, at + 8);
-    if (length > kConfigEntryMaxLength)
-      return unexpected(entry + " слишком длинная (длина " + num(length) + ", допускается не больше " +
-                        num(kConfigEntryMaxLength) + ")");
-    if (at + kConfigEntryHeadSize + length > size)
-      return unexpected(entry + " выходит за конец файла (смещение " + num(at) + ", длина " + num(length) +
-                        ", размер файла " + num(size) + ")");
-    // The page list copies exactly one page from each page image.
-    if (slots[s].is_page && length != kPageSize)
-      return unexpected(entry + " (таблица " + num(layout(static_cast<PageId>(slots[s].index)).table) +
-                        ") должна быть длиной " + num(kPageSize) + " байт, а не " + num(length));
-    entries.push_back({s, at, get_u32(bytes, at + 4), length});
-  }
-
-  auto by_offset = entries;
-  std::stable_sort(by_offset.begin(), by_offset.end(), [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
-  for (std::size_t i = 1; i < by_offset.size(); ++i) {
-    const auto& prev = by_offset[i - 1];
-    const auto& next = by_offset[i];
-    if (next.offset < prev.offset + kConfigEntryHeadSize + prev.length)
-      return unexpected("записи " + num(prev.slot) + " и " + num(next.slot) + " перекрываются (запись " +
-                        num(prev.slot) + " занимает байты " + num(prev.offset) + "–" +
-                        num(prev.offset + kConfigEntryHeadSize + prev.length - 1) + ", запись " + num(next.slot) +
-                        " начинается со смещения " + num(next.offset) + ")");
-  }
-  return entries;
+// The slots' entries in slot order, or what is wrong with the file in words. Only slots
+// 0..35 are read: slots 36..39 are written as zero, but another writer may leave anything
+// there, and nothing refers to them, so they are ignored rather than refused.
+std::expected<std::vector<TableEntry>, std::string> check_file(ByteView bytes) {
+  const TableEntryWords words{
+      [](std::size_t s) { return "запись " + num(s); },
+      [](std::size_t s) { return "записи " + num(s); },
+      "слишком длинная",
+      [](std::size_t a, std::size_t b) { return "записи " + num(a) + " и " + num(b); },
+      [](std::size_t s) { return "запись " + num(s); },
+  };
+  // The page list copies exactly one page from each page image.
+  const auto one_page = [](const TableEntry& e) -> std::optional<std::string> {
+    const auto& s = config_slots()[e.position];
+    if (!s.is_page || e.length == kPageSize) return std::nullopt;
+    return "запись " + num(e.position) + " (таблица " + num(layout(static_cast<PageId>(s.index)).table) +
+           ") должна быть длиной " + num(kPageSize) + " байт, а не " + num(e.length);
+  };
+  return check_table_file(bytes, kConfigSlotsUsed, words, one_page);
 }
 
 // A file of another kind is named for what it is; a damaged configuration for what is wrong.
-Result<std::vector<Entry>> checked_entries(ByteView bytes, const std::filesystem::path& file,
-                                           const std::string& damaged) {
+Result<std::vector<TableEntry>> checked_entries(ByteView bytes, const std::filesystem::path& file,
+                                                const std::string& damaged) {
   const auto kind = shell::detect_file_kind(bytes);
   if (kind != shell::FileKind::configuration && kind != shell::FileKind::unknown)
     return fail(shell::wrong_kind_error(kind, shell::FileKind::configuration, file));
@@ -173,17 +123,13 @@ Result<> load_checked(Configuration& config, ByteView bytes, link::Progress* pro
     blocks.push_back(std::move(block));
   }
 
-  IdentifiedDevice device;
-  device.device_type = get_u16(bytes, 0);
-  device.platform = get_u16(bytes, 2);
-  std::copy_n(bytes.begin() + 4, 3, device.version.begin());
-  device.extra = bytes[7];
+  const IdentifiedDevice device = device_header(bytes);
 
   report(progress, 0);
   config.device = device;
   const auto& slots = config_slots();
   for (std::size_t i = 0; i < entries->size(); ++i) {
-    const auto slot = (*entries)[i].slot;
+    const auto slot = (*entries)[i].position;
     config.replace(slots[slot], std::move(blocks[i]));
     report(progress, load_percent(slot));
   }
@@ -256,7 +202,7 @@ Result<std::vector<std::size_t>> configuration_file_slots(ByteView bytes) {
   auto entries = checked_entries(bytes, {}, "Файл конфигурации повреждён: ");
   if (!entries) return std::unexpected(entries.error());
   std::vector<std::size_t> out;
-  for (const auto& e : *entries) out.push_back(e.slot);
+  for (const auto& e : *entries) out.push_back(e.position);
   return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The configuration file (.cfg): a 168-byte header (the identified device and 40 slot
-// offsets), then one entry per image: table number, start address, length, data.
+// The configuration file (.cfg): the table file layout (memory/table_file) with an offset
+// field per slot, so an entry per image or page: table number, start address, length, data.
 // Only the bytes live here; storing the service page, the table 71 refresh and the page-list
 // copy around a save or a load belong to the settings layer.
 #include <cstddef>
@@ -11,15 +11,16 @@
 
 #include "link/progress.hpp"
 #include "memory/configuration.hpp"
+#include "memory/table_file.hpp"
 #include "util/bytes.hpp"
 #include "util/result.hpp"
 
 namespace vq::memory {
 
-inline constexpr std::size_t kConfigHeaderSize = 8 + 4 * kConfigSlots;  // 168
-inline constexpr std::size_t kConfigEntryHeadSize = 12;
-// No image comes near this; a larger length can only be a damaged file.
-inline constexpr std::uint32_t kConfigEntryMaxLength = 1u << 20;
+inline constexpr std::size_t kConfigHeaderSize = kTableFileHeaderSize;  // 8 + 4 * kConfigSlots
+inline constexpr std::size_t kConfigEntryHeadSize = kTableEntryHeadSize;
+inline constexpr std::uint32_t kConfigEntryMaxLength = kTableEntryMaxLength;
+static_assert(kTableFileOffsetFields == kConfigSlots);
 
 // The file as the configurator writes it: every slot present, entries from offset 168 in
 // slot order, header slots 36..39 zero.

@@ -32,7 +32,7 @@ constexpr std::array<ImageLayout, kImageCount> kImages = {{
     {I::voice_module, "voice_module", 0x000013, 16, 23, 23},
     {I::speech_notice_partitions, "speech_notice_partitions", 0x143C00, 9216, 24, 24},
     {I::speech_notices, "speech_notices", 0x146000, 3072, 25, 25},
-    {I::table_146C00, "table_146C00", 0x146C00, 1024, 26, 0},
+    {I::reserved_read_only, "reserved_read_only", 0x146C00, 1024, 26, 0},
     {I::temperature_limits, "temperature_limits", 0x149080, 192, 27, 26},
     {I::control_times, "control_times", 0x149400, 256, 28, 27},
 }};
@@ -43,32 +43,23 @@ constexpr std::array<PageLayout, kPageCount> kPages = {{
     {P::recipient_partitions, "recipient_partitions", 33, 0x10B400, 2},
     {P::recipients, "recipients", 34, 0x10B600, 3},
     {P::channels, "channels", 35, 0x10B800, 4},
-    {P::table_36, "table_36", 36, 0x10BA00, 5},
+    {P::reserved, "reserved_page", 36, 0x10BA00, 5},
     {P::delivery_groups, "delivery_groups", 37, 0x10BC00, 6},
     {P::remote_control_users, "remote_control_users", 60, 0x10D000, 12},
     {P::remote_control, "remote_control", 70, 0x10D200, 13},
     {P::service, "service", 71, 0x10D400, 14},
 }};
 
-// Entry 15 carries an address but table 0, so it never takes part in a transfer.
-constexpr std::array<PageListSlot, kPageListEntries> kPageList = {{
-    {0, 0},
-    {30, 0x10AE00},
-    {33, 0x10B400},
-    {34, 0x10B600},
-    {35, 0x10B800},
-    {36, 0x10BA00},
-    {37, 0x10BC00},
-    {0, 0},
-    {0, 0},
-    {0, 0},
-    {0, 0},
-    {0, 0},
-    {60, 0x10D000},
-    {70, 0x10D200},
-    {71, 0x10D400},
-    {0, 0x10AC00},
-}};
+// The page list: each page at its own entry, and entry 15 with an address but table 0, so
+// that it never takes part in a transfer; the other entries are empty.
+constexpr std::size_t kSpareEntry = 15;
+constexpr std::array<PageListSlot, kPageListEntries> kPageList = [] {
+  std::array<PageListSlot, kPageListEntries> list{};
+  for (const auto& p : kPages) list[static_cast<std::size_t>(p.page_list_entry)] = {p.table, p.address};
+  list[kSpareEntry] = {0, 0x10AC00};
+  return list;
+}();
+static_assert(kPageList[kServicePageEntry].table == 71);
 
 constexpr ConfigSlot img(I id) { return {false, static_cast<std::uint8_t>(id)}; }
 constexpr ConfigSlot pg(P id) { return {true, static_cast<std::uint8_t>(id)}; }
@@ -81,7 +72,7 @@ constexpr std::array<ConfigSlot, kConfigSlotsUsed> kSlots = {{
     img(I::identifier_aux), img(I::identifier_partitions), img(I::identifier_settings),
     img(I::first_password), img(I::second_password), img(I::password_reset), img(I::indication),
     img(I::panel_language), img(I::voice_module), pg(P::phone_numbers), pg(P::recipient_partitions),
-    pg(P::recipients), pg(P::channels), pg(P::table_36), pg(P::delivery_groups),
+    pg(P::recipients), pg(P::channels), pg(P::reserved), pg(P::delivery_groups),
     pg(P::remote_control_users), pg(P::remote_control), pg(P::service),
     img(I::speech_notice_partitions), img(I::speech_notices), img(I::temperature_limits),
     img(I::control_times),

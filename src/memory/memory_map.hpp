@@ -35,7 +35,7 @@ enum class ImageId : std::uint8_t {
   voice_module,            // 0x000013, 16
   speech_notice_partitions,// 0x143C00, 9216
   speech_notices,          // 0x146000, 3072
-  table_146C00,            // 0x146C00, 1024 (read only)
+  reserved_read_only,      // 0x146C00, 1024: read with the rest, used by no page, never written
   temperature_limits,      // 0x149080, 192
   control_times,           // 0x149400, 256
 };
@@ -55,7 +55,7 @@ enum class PageId : std::uint8_t {
   recipient_partitions,    // table 33
   recipients,              // table 34
   channels,                // table 35
-  table_36,                // table 36
+  reserved,                // table 36: used by no page, kept and written back whole
   delivery_groups,         // table 37
   remote_control_users,    // table 60
   remote_control,          // table 70
@@ -74,6 +74,12 @@ struct PageLayout {
 
 inline constexpr std::size_t kPageListEntries = 16;
 inline constexpr int kServicePageEntry = 14;
+
+// The two service table bytes the recipients page keeps in the service page image, a bit per
+// recipient: who gets the SIM-card account notices and who the test notices. A write or a
+// save takes only these from the image; the rest is the copy in page list entry 14.
+inline constexpr std::size_t kSimNoticeRecipients = 38;
+inline constexpr std::size_t kTestNoticeRecipients = 40;
 
 // The page list as the settings window sets it up: table numbers and addresses; entries
 // with table 0 take no part in transfers.

@@ -16,9 +16,6 @@ using memory::PageId;
 
 namespace {
 
-constexpr std::size_t kServiceByteA = 38;
-constexpr std::size_t kServiceByteB = 40;
-
 void percent(link::Progress* p, int v) {
   if (p) p->percent(v);
 }
@@ -207,8 +204,8 @@ void pages_to_page_list_for_write(Configuration& config) {
     auto& entry = config.page_list_entry(p.id);
     const auto& page = config.page(p.id);
     if (p.id == PageId::service) {
-      entry.data[kServiceByteA] = page.byte_at(kServiceByteA);
-      entry.data[kServiceByteB] = page.byte_at(kServiceByteB);
+      entry.data[memory::kSimNoticeRecipients] = page.byte_at(memory::kSimNoticeRecipients);
+      entry.data[memory::kTestNoticeRecipients] = page.byte_at(memory::kTestNoticeRecipients);
       continue;
     }
     const auto d = page.data();

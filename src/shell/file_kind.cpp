@@ -13,20 +13,21 @@
 
 #include "link/system_search.hpp"
 #include "memory/memory_map.hpp"
+#include "memory/table_file.hpp"
 
 namespace vq::shell {
 namespace {
 
-// Both binary formats: 8 bytes of device header, then 40 offset fields.
-constexpr std::size_t kHeaderSize = 168;
-constexpr std::size_t kOffsetFields = 40;
-constexpr std::size_t kEntryHead = 12;      // table number, start address, length
+// Both binary formats share the table file layout.
+constexpr std::size_t kHeaderSize = memory::kTableFileHeaderSize;
+constexpr std::size_t kOffsetFields = memory::kTableFileOffsetFields;
+constexpr std::size_t kEntryHead = memory::kTableEntryHeadSize;
 constexpr std::size_t kConfigSlotsRead = memory::kConfigSlotsUsed;
 constexpr std::size_t kLogSections = 7;
-constexpr std::uint32_t kMaxTableLength = 1u << 20;
+constexpr std::uint32_t kMaxTableLength = memory::kTableEntryMaxLength;
 constexpr std::size_t kFirmwareHeader = 7;
 
-std::uint64_t offset_at(ByteView b, std::size_t field) { return get_u32(b, 8 + 4 * field); }
+std::uint64_t offset_at(ByteView b, std::size_t field) { return get_u32(b, memory::offset_field(field)); }
 
 std::uint32_t slot_address(std::size_t slot) {
   const auto& s = memory::config_slots()[slot];
@@ -84,7 +85,7 @@ bool is_event_log(ByteView b) {
 // or past the header, the first entry (if any) right after it.
 bool looks_like_offset_table(ByteView b) {
   bool any = false, first_after_header = false;
-  for (std::size_t f = 0; f < kOffsetFields && 8 + 4 * f + 4 <= b.size(); ++f) {
+  for (std::size_t f = 0; f < kOffsetFields && memory::offset_field(f) + 4 <= b.size(); ++f) {
     const auto at = offset_at(b, f);
     if (at == 0) continue;
     if (at < kHeaderSize) return false;

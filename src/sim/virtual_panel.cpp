@@ -10,13 +10,6 @@ using namespace vq::link;
 
 namespace {
 
-struct Page {
-  std::uint32_t table;
-  std::uint32_t address;
-};
-constexpr Page kPages[] = {{30, 0x10AE00}, {33, 0x10B400}, {34, 0x10B600}, {35, 0x10B800}, {36, 0x10BA00},
-                           {37, 0x10BC00}, {60, 0x10D000}, {70, 0x10D200}, {71, 0x10D400}};
-
 constexpr std::uint32_t kEventLogAddress = 0x112E00;
 constexpr std::uint32_t kEventLogLength = 9900 * 16;
 
@@ -36,7 +29,7 @@ VirtualPanel::VirtualPanel() : memory_(kMemorySize, 0) {
 }
 
 std::optional<std::uint32_t> VirtualPanel::page_address(std::uint32_t table) {
-  for (const auto& p : kPages)
+  for (const auto& p : memory::pages())
     if (p.table == table) return p.address;
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 
 #include "link/device_side.hpp"
 #include "link/table_commands.hpp"
+#include "memory/memory_map.hpp"
 #include "util/bytes.hpp"
 
 namespace vq::sim {
@@ -39,7 +40,7 @@ struct PanelStats {
 class VirtualPanel final : public link::DeviceSide {
  public:
   static constexpr std::uint32_t kMemorySize = 0x150000;
-  static constexpr std::size_t kPageSize = 512;
+  static constexpr std::size_t kPageSize = memory::kPageSize;
 
   VirtualPanel();
 

@@ -132,7 +132,7 @@ class DevSettingsFormTest : public QObject {
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::demo);
     QVERIFY(form_->demo_mode());
     QVERIFY(form_->demo_configuration());
-    QCOMPARE(form_->status_text(2), QStringLiteral("Демо"));
+    QCOMPARE(form_->status_text(StatusPanel::mode), QStringLiteral("Демо"));
     const auto s = states();
     QVERIFY(!s.connect && !s.disconnect && !s.read && !s.write);
     QVERIFY(form_->findChild<QTimer*>("DemoTimer")->isActive());
@@ -149,10 +149,10 @@ class DevSettingsFormTest : public QObject {
     QVERIFY(form_->findChild<QTimer*>("OnlineTimer")->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(form_->mode(), TQDevSettingsForm::Mode::connected, 3000);
     form_->wait_for_transfer();
-    QCOMPARE(form_->status_text(2), QStringLiteral("Онлайн"));
-    QCOMPARE(form_->status_text(0), m(15090));
-    QCOMPARE(form_->status_text(5), m(15041));
-    QCOMPARE(form_->status_text(4), QStringLiteral("on"));
+    QCOMPARE(form_->status_text(StatusPanel::mode), QStringLiteral("Онлайн"));
+    QCOMPARE(form_->status_text(StatusPanel::activity), m(15090));
+    QCOMPARE(form_->status_text(StatusPanel::link_state), m(15041));
+    QCOMPARE(form_->status_text(StatusPanel::indicator), QStringLiteral("on"));
     QVERIFY(form_->findChild<QLabel*>("DeviceInfoLabel")->text().contains(QStringLiteral("2.4.7")));
     QVERIFY(box_texts().isEmpty());
   }
@@ -194,9 +194,9 @@ class DevSettingsFormTest : public QObject {
 
     action("MenuDisonnectAction")->trigger();
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::online_disconnected);
-    QCOMPARE(form_->status_text(0), m(15033));
-    QCOMPARE(form_->status_text(5), m(15032));
-    QCOMPARE(form_->status_text(4), QStringLiteral("off"));
+    QCOMPARE(form_->status_text(StatusPanel::activity), m(15033));
+    QCOMPARE(form_->status_text(StatusPanel::link_state), m(15032));
+    QCOMPARE(form_->status_text(StatusPanel::indicator), QStringLiteral("off"));
     QVERIFY(form_->findChild<QLabel*>("DeviceInfoLabel")->text().isEmpty());
     s = states();
     QVERIFY(s.connect && !s.disconnect && !s.read && !s.write);
@@ -233,10 +233,10 @@ class DevSettingsFormTest : public QObject {
     connect_and_read();
     QCOMPARE(box_texts(), boxes);
     for (const auto& b : ui_->ui->boxes) QCOMPARE(b.caption, m(15004));
-    if (status != m(15037)) QCOMPARE(form_->status_text(0), status);
+    if (status != m(15037)) QCOMPARE(form_->status_text(StatusPanel::activity), status);
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::demo);
-    QCOMPARE(form_->status_text(2), QStringLiteral("Демо"));
-    QCOMPARE(form_->status_text(5), m(15032));
+    QCOMPARE(form_->status_text(StatusPanel::mode), QStringLiteral("Демо"));
+    QCOMPARE(form_->status_text(StatusPanel::link_state), m(15032));
     QVERIFY(form_->demo_configuration());
   }
 
@@ -267,7 +267,7 @@ class DevSettingsFormTest : public QObject {
     QCOMPARE(box_texts().size(), 1);
     QVERIFY2(box_texts().first().startsWith(m(15059)), qPrintable(box_texts().first()));
     QVERIFY(box_texts().first().contains(QStringLiteral("Прибор не отвечает")));
-    QVERIFY(form_->status_text(0) != m(15090));
+    QVERIFY(form_->status_text(StatusPanel::activity) != m(15090));
     QCOMPARE(form_->gauge(), 0);
     QVERIFY(states().write);
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::connected);
@@ -280,7 +280,7 @@ class DevSettingsFormTest : public QObject {
     QCOMPARE(box_texts().size(), 1);
     const QString not_set = qs(std::string(link::kTextNoUsbIds));
     QCOMPARE(box_texts().first(), not_set + QStringLiteral("\n\n") + m(15084));
-    QCOMPARE(form_->status_text(0), not_set);
+    QCOMPARE(form_->status_text(StatusPanel::activity), not_set);
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::demo);
 
     {  // ids of no attached device, stored the way a user stores them
@@ -293,7 +293,7 @@ class DevSettingsFormTest : public QObject {
     action("MenuConnectAction")->trigger();
     form_->wait_for_transfer();
     QCOMPARE(box_texts(), QStringList{m(15034) + m(15084)});
-    QCOMPARE(form_->status_text(0), m(15034));
+    QCOMPARE(form_->status_text(StatusPanel::activity), m(15034));
   }
 
   void malformed_usb_ids_are_told_as_they_are_not_as_no_panel() {
@@ -315,7 +315,7 @@ class DevSettingsFormTest : public QObject {
     form_->wait_for_transfer();
     QCOMPARE(box_texts(), QStringList{m(15034) + m(15084)});
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::demo);
-    QCOMPARE(form_->status_text(5), m(15032));
+    QCOMPARE(form_->status_text(StatusPanel::link_state), m(15032));
   }
 
   void write_all_reaches_the_panel() {
@@ -328,7 +328,7 @@ class DevSettingsFormTest : public QObject {
     action("MenuWriteAction")->trigger();
     form_->wait_for_transfer();
     QVERIFY2(box_texts().isEmpty(), qPrintable(box_texts().join("|")));
-    QVERIFY2(form_->status_text(0).startsWith(m(15088)), qPrintable(form_->status_text(0)));
+    QVERIFY2(form_->status_text(StatusPanel::activity).startsWith(m(15088)), qPrintable(form_->status_text(StatusPanel::activity)));
     QCOMPARE(panel().memory()[image.start_address() + 1], expected);
     QVERIFY(!form_->has_unsaved_changes());
   }
@@ -342,7 +342,7 @@ class DevSettingsFormTest : public QObject {
     action("MenuWriteAction")->trigger();
     form_->wait_for_transfer();
     QVERIFY2(box_texts().isEmpty(), qPrintable(box_texts().join("|")));
-    const QString status = form_->status_text(0);
+    const QString status = form_->status_text(StatusPanel::activity);
     const QString lead = m(15088) + QStringLiteral(" Прежние настройки прибора сохранены в ");
     QVERIFY2(status.startsWith(lead), qPrintable(status));
     const std::filesystem::path copy = to_std(status.mid(lead.size()));
@@ -368,13 +368,13 @@ class DevSettingsFormTest : public QObject {
     QCOMPARE(ui_->ui->boxes.size(), std::size_t{1});
     QVERIFY(ui_->ui->boxes.front().question);
     QVERIFY2(ui_->ui->boxes.front().text.contains(QStringLiteral("всё равно")), qPrintable(box_texts().first()));
-    QVERIFY(form_->status_text(0).startsWith(QStringLiteral("Запись отменена")));
+    QVERIFY(form_->status_text(StatusPanel::activity).startsWith(QStringLiteral("Запись отменена")));
     QCOMPARE(panel().stats().frames, frames);
 
     ui_->ui->answers = {true};
     action("MenuWriteAction")->trigger();
     form_->wait_for_transfer();
-    QVERIFY2(form_->status_text(0).startsWith(m(15088)), qPrintable(form_->status_text(0)));
+    QVERIFY2(form_->status_text(StatusPanel::activity).startsWith(m(15088)), qPrintable(form_->status_text(StatusPanel::activity)));
     QVERIFY(panel().stats().frames > frames);
   }
 
@@ -386,7 +386,7 @@ class DevSettingsFormTest : public QObject {
     form_->wait_for_transfer();
     QCOMPARE(box_texts().size(), 1);
     QCOMPARE(ui_->ui->boxes.front().icon, BoxIcon::error);
-    QVERIFY(form_->status_text(0) != m(15088));
+    QVERIFY(form_->status_text(StatusPanel::activity) != m(15088));
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::connected);
   }
 
@@ -408,7 +408,7 @@ class DevSettingsFormTest : public QObject {
     QVERIFY(form_->transfer_running());
     form_->cancel_transfer();
     form_->wait_for_transfer();
-    QCOMPARE(form_->status_text(0), qs(link::kTextCancelled));
+    QCOMPARE(form_->status_text(StatusPanel::activity), qs(link::kTextCancelled));
     QVERIFY(box_texts().isEmpty());
     QVERIFY(form_->navigator()->isEnabled());
     QVERIFY(states().read);
@@ -426,11 +426,11 @@ class DevSettingsFormTest : public QObject {
     ui_->ui->answers = {true};
     form_->cancel_transfer();
     // Heard at once: the status says so and Cancel is off until the job has stopped.
-    QCOMPARE(form_->status_text(0), QStringLiteral("Прерывание обмена с прибором..."));
+    QCOMPARE(form_->status_text(StatusPanel::activity), QStringLiteral("Прерывание обмена с прибором..."));
     QVERIFY(!action("CancelTransferAction")->isEnabled());
     QCOMPARE(action("CancelTransferAction")->text(), QStringLiteral("Прерывается..."));
     form_->wait_for_transfer();
-    QVERIFY(form_->status_text(0) == qs(link::kTextCancelled));
+    QVERIFY(form_->status_text(StatusPanel::activity) == qs(link::kTextCancelled));
     QCOMPARE(action("CancelTransferAction")->text(), QStringLiteral("Отмена"));
     QVERIFY(action("MenuWriteAction")->isEnabled());
   }
@@ -455,7 +455,7 @@ class DevSettingsFormTest : public QObject {
     set_ui(std::move(previous));
     QVERIFY(!hung);
     QVERIFY(!form_->transfer_running());
-    QVERIFY2(form_->status_text(0).startsWith(m(15088)), qPrintable(form_->status_text(0)));
+    QVERIFY2(form_->status_text(StatusPanel::activity).startsWith(m(15088)), qPrintable(form_->status_text(StatusPanel::activity)));
     for (auto* box : form_->findChildren<QMessageBox*>()) QVERIFY(!box->isVisible());
     QVERIFY(!form_->has_unsaved_changes());
     QVERIFY(action("MenuWriteAction")->isEnabled());
@@ -486,7 +486,7 @@ class DevSettingsFormTest : public QObject {
     QCOMPARE(boxes.size(), std::size_t{1});
     QVERIFY(boxes.front().question);
     QVERIFY(!form_->transfer_running());
-    QVERIFY2(form_->status_text(0).startsWith(m(15088)), qPrintable(form_->status_text(0)));
+    QVERIFY2(form_->status_text(StatusPanel::activity).startsWith(m(15088)), qPrintable(form_->status_text(StatusPanel::activity)));
     QCOMPARE(panel().memory()[address], edited);
     QVERIFY(action("CancelTransferAction")->text() == QStringLiteral("Отмена"));
   }
@@ -531,17 +531,17 @@ class DevSettingsFormTest : public QObject {
       form_->cancel_transfer();
     }
     form_->wait_for_transfer();
-    QVERIFY2(form_->status_text(0) != m(15090), qPrintable(form_->status_text(0)));
+    QVERIFY2(form_->status_text(StatusPanel::activity) != m(15090), qPrintable(form_->status_text(StatusPanel::activity)));
     QVERIFY(snapshot() == before);
     QVERIFY(form_->has_unsaved_changes());
     QCOMPARE(action("MenuWriteAction")->isEnabled(), write_before);
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::connected);
     if (silent_at_frame == 0) {
-      QCOMPARE(form_->status_text(0), qs(link::kTextCancelled));
+      QCOMPARE(form_->status_text(StatusPanel::activity), qs(link::kTextCancelled));
       QVERIFY(box_texts().isEmpty());
     } else {
       QCOMPARE(box_texts().size(), 1);
-      QCOMPARE(form_->status_text(0), m(15059));
+      QCOMPARE(form_->status_text(StatusPanel::activity), m(15059));
     }
   }
 
@@ -566,7 +566,7 @@ class DevSettingsFormTest : public QObject {
     ui_->ui->file_names = {file};
     action("FileSaveAction")->trigger();
     QCOMPARE(QFileInfo(file).size(), qint64(67867));
-    QCOMPARE(form_->status_text(0), m(15077));
+    QCOMPARE(form_->status_text(StatusPanel::activity), m(15077));
     QCOMPARE(ui_->ui->dialog_folders.first(), QString::fromStdString(ctx_.folder("Conf").string()));
 
     // Overwriting asks; No leaves the file as it was and still reports the end of saving.
@@ -579,7 +579,7 @@ class DevSettingsFormTest : public QObject {
     action("FileSaveAction")->trigger();
     QCOMPARE(ui_->ui->boxes.back().text, m(15076));
     QCOMPARE(QFileInfo(file).size(), qint64(3));
-    QCOMPARE(form_->status_text(0), m(15077));
+    QCOMPARE(form_->status_text(StatusPanel::activity), m(15077));
     ui_->ui->file_names = {file};
     ui_->ui->answers = {true};
     action("FileSaveAction")->trigger();
@@ -598,12 +598,12 @@ class DevSettingsFormTest : public QObject {
     action("FileOpenAction")->trigger();
     QCOMPARE(ui_->ui->boxes.size(), std::size_t{1});
     QCOMPARE(ui_->ui->boxes.front().icon, BoxIcon::error);
-    QVERIFY(form_->status_text(0) != m(15079));
+    QVERIFY(form_->status_text(StatusPanel::activity) != m(15079));
     QCOMPARE(form_->configuration()->image(memory::read_order().front()).byte_at(0), std::uint8_t{0x42});
 
     ui_->ui->file_names = {file};
     action("FileOpenAction")->trigger();
-    QCOMPARE(form_->status_text(0), m(15079));
+    QCOMPARE(form_->status_text(StatusPanel::activity), m(15079));
     QCOMPARE(form_->configuration()->image(memory::read_order().front()).byte_at(0), std::uint8_t{0});
   }
 
@@ -653,7 +653,7 @@ class DevSettingsFormTest : public QObject {
       QCOMPARE(ui_->ui->boxes.front().icon, BoxIcon::error);
       QVERIFY2(ui_->ui->boxes.front().text.contains(QString::fromUtf8(c.says)),
                qPrintable(QString(c.name) + ": " + ui_->ui->boxes.front().text));
-      QVERIFY2(form_->status_text(0) != m(15079), c.name);
+      QVERIFY2(form_->status_text(StatusPanel::activity) != m(15079), c.name);
       QCOMPARE(form_->configuration()->image(memory::read_order().front()).byte_at(0), std::uint8_t{0x42});
     }
   }
@@ -683,10 +683,10 @@ class DevSettingsFormTest : public QObject {
     form_->show();
     ui_->ui->file_names = {dir_->path() + "/seen.cfg"};
     action("FileSaveAction")->trigger();
-    QCOMPARE(form_->status_text(0), m(15077));
+    QCOMPARE(form_->status_text(StatusPanel::activity), m(15077));
     form_->close();
     form_->show();
-    QVERIFY(form_->status_text(0) != m(15077));
+    QVERIFY(form_->status_text(StatusPanel::activity) != m(15077));
   }
 
   void a_file_that_cannot_be_written_is_not_reported_as_saved() {
@@ -694,7 +694,7 @@ class DevSettingsFormTest : public QObject {
     ui_->ui->file_names = {dir_->path() + "/no-such-folder/x.cfg"};
     action("FileSaveAction")->trigger();
     QCOMPARE(ui_->ui->boxes.size(), std::size_t{1});
-    QVERIFY(form_->status_text(0) != m(15077));
+    QVERIFY(form_->status_text(StatusPanel::activity) != m(15077));
   }
 
   void closing_with_unsaved_edits_asks() {

@@ -146,8 +146,8 @@ class EventLogWindowTest : public QObject {
   void starts_online_with_the_filters_off() {
     form_->show();
     QVERIFY(!form_->demo_mode());
-    QCOMPARE(form_->status_text(2), QStringLiteral("Онлайн"));
-    QCOMPARE(form_->status_text(5), QStringLiteral("Не установлена"));
+    QCOMPARE(form_->status_text(StatusPanel::mode), QStringLiteral("Онлайн"));
+    QCOMPARE(form_->status_text(StatusPanel::link_state), QStringLiteral("Не установлена"));
     QVERIFY(action("MenuConnectAction")->isEnabled());
     QVERIFY(!action("MenuDisonnectAction")->isEnabled());
     QVERIFY(!action("ReportAction")->isEnabled());
@@ -156,7 +156,7 @@ class EventLogWindowTest : public QObject {
     QVERIFY(!form_->findChild<QLabel*>("DeviceInfoLabel")->isVisible());
     action("MenuDemoAction")->trigger();
     QVERIFY(!action("MenuConnectAction")->isEnabled());
-    QCOMPARE(form_->status_text(2), QStringLiteral("Демо"));
+    QCOMPARE(form_->status_text(StatusPanel::mode), QStringLiteral("Демо"));
   }
 
   void read_shows_the_log_and_stores_it() {
@@ -164,9 +164,9 @@ class EventLogWindowTest : public QObject {
     read_log();
     QVERIFY2(box_texts().isEmpty(), qPrintable(box_texts().join("\n")));
     QCOMPARE(form_->model()->rowCount(), int(sim::kDemoJournalRecords));
-    QCOMPARE(form_->status_text(0), m(15187));
-    QCOMPARE(form_->status_text(4), QStringLiteral("on"));
-    QCOMPARE(form_->status_text(5), m(15041));
+    QCOMPARE(form_->status_text(StatusPanel::activity), m(15187));
+    QCOMPARE(form_->status_text(StatusPanel::indicator), QStringLiteral("on"));
+    QCOMPARE(form_->status_text(StatusPanel::link_state), m(15041));
     QCOMPARE(form_->gauge(), 0);
     QVERIFY(form_->findChild<QLabel*>("DeviceInfoLabel")->isVisible());
     QVERIFY(form_->findChild<QLabel*>("DeviceInfoLabel")->text().contains("2.4.7"));
@@ -197,7 +197,7 @@ class EventLogWindowTest : public QObject {
     QCOMPARE(ui_->ui->boxes.size(), std::size_t{1});
     QCOMPARE(ui_->ui->boxes[0].icon, BoxIcon::error);
     QVERIFY(ui_->ui->boxes[0].text.contains(QStringLiteral("не записан в базу событий")));
-    QVERIFY(form_->status_text(0) != m(15187));
+    QVERIFY(form_->status_text(StatusPanel::activity) != m(15187));
   }
 
   void failed_reads_keep_the_list_and_the_database_data() {
@@ -227,7 +227,7 @@ class EventLogWindowTest : public QObject {
     }
     read_log();
     QCOMPARE(box_texts(), boxes);
-    QCOMPARE(form_->status_text(0), status);
+    QCOMPARE(form_->status_text(StatusPanel::activity), status);
     QCOMPARE(form_->demo_mode(), demo);
     QCOMPARE(action("MenuConnectAction")->isEnabled(), !demo);
     QCOMPARE(form_->gauge(), 0);
@@ -260,7 +260,7 @@ class EventLogWindowTest : public QObject {
     // Still in the search's 250 ms wait: the read stops before its first table.
     form_->cancel_job();
     form_->wait_for_job();
-    QCOMPARE(form_->status_text(0), qs(link::kTextCancelled));
+    QCOMPARE(form_->status_text(StatusPanel::activity), qs(link::kTextCancelled));
     QVERIFY(box_texts().isEmpty());
     QCOMPARE(form_->model()->rowCount(), 10);
     QCOMPARE(database_rows(), sim::kDemoJournalRecords);
@@ -564,7 +564,7 @@ class EventLogWindowTest : public QObject {
     const QString file = path("log.rpt");
     ui_->ui->file_names = {file};
     action("FileSaveAction")->trigger();
-    QCOMPARE(form_->status_text(0), m(15263));
+    QCOMPARE(form_->status_text(StatusPanel::activity), m(15263));
     const QByteArray saved = file_bytes(file);
     QVERIFY(!saved.isEmpty());
     const auto rows = keys(form_->model()->rows());
@@ -578,7 +578,7 @@ class EventLogWindowTest : public QObject {
     action("FileOpenAction")->trigger();
     form_->wait_for_job();
     QVERIFY2(box_texts().isEmpty(), qPrintable(box_texts().join("\n")));
-    QCOMPARE(form_->status_text(0), m(15187));
+    QCOMPARE(form_->status_text(StatusPanel::activity), m(15187));
     QVERIFY(keys(form_->model()->rows()) == rows);
     QVERIFY(action("ReportAction")->isEnabled());
     QCOMPARE(database_rows(), sim::kDemoJournalRecords);
@@ -627,7 +627,7 @@ class EventLogWindowTest : public QObject {
       QCOMPARE(ui_->ui->boxes.size(), std::size_t{1});
       QCOMPARE(ui_->ui->boxes[0].icon, BoxIcon::error);
       if (!c.says.isEmpty()) QVERIFY2(ui_->ui->boxes[0].text.contains(c.says), qPrintable(ui_->ui->boxes[0].text));
-      QVERIFY(form_->status_text(0) != m(15187));
+      QVERIFY(form_->status_text(StatusPanel::activity) != m(15187));
       QVERIFY(keys(form_->model()->rows()) == before);
       QCOMPARE(database_rows(), sim::kDemoJournalRecords);
     }
@@ -665,7 +665,7 @@ class EventLogWindowTest : public QObject {
     form_->wait_for_job();
     QVERIFY2(box_texts().isEmpty(), qPrintable(box_texts().join("\n")));
     QCOMPARE(form_->model()->rowCount(), 2);
-    QCOMPARE(form_->status_text(0), m(15079));
+    QCOMPARE(form_->status_text(StatusPanel::activity), m(15079));
     QCOMPARE(database_rows(), std::size_t{2});
     QCOMPARE(form_->filter_choices().wire_sources, QStringList{QStringLiteral("GSM#002")});
   }

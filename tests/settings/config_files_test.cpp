@@ -55,7 +55,7 @@ TEST_F(ConfigFiles, PanelToFileToBlankPanelIsByteExact) {
   const auto& a = source.p().memory();
   const auto& b = blank.p().memory();
   for (const auto& s : images()) {
-    if (s.id == ImageId::table_146C00) continue;  // read but never written back
+    if (s.id == ImageId::reserved_read_only) continue;  // read but never written back
     EXPECT_TRUE(std::equal(a.begin() + s.address, a.begin() + s.address + s.length, b.begin() + s.address)) << s.name;
   }
   for (const auto& s : pages())

@@ -168,7 +168,7 @@ TEST(FullTransfer, WriteAllToABlankPanelReproducesTheOriginal) {
   const auto& a = source.p().memory();
   const auto& b = blank.p().memory();
   for (const auto& s : images()) {
-    if (s.id == ImageId::table_146C00) {
+    if (s.id == ImageId::reserved_read_only) {
       EXPECT_TRUE(std::all_of(b.begin() + s.address, b.begin() + s.address + s.length, [](auto v) { return v == 0; }))
           << "never written";
       continue;

@@ -767,7 +767,7 @@ void TQMStoreForm::copy_rows() {
 
 // ---- the window --------------------------------------------------------------------------
 
-QString TQMStoreForm::status_text(int panel) const { return status_->panel_text(panel); }
+QString TQMStoreForm::status_text(StatusPanel panel) const { return status_->panel_text(panel); }
 
 int TQMStoreForm::gauge() const { return status_->gauge(); }
 

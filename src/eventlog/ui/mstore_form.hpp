@@ -14,6 +14,7 @@
 #include "eventlog/ui/event_list_model.hpp"
 #include "eventlog/journal.hpp"
 #include "memory/configuration.hpp"
+#include "settings/ui/frame/status_strip.hpp"
 #include "shell/ui/app_context.hpp"
 #include "util/result.hpp"
 
@@ -35,7 +36,6 @@ class DeviceLink;
 namespace vq::gui {
 
 class EventDayChart;
-class StatusStrip;
 class TransferRunner;
 struct FilterChoices;
 
@@ -65,8 +65,8 @@ class TQMStoreForm : public QDialog {
   void wait_for_job();
   bool demo_mode() const { return demo_; }
   bool service_visible() const { return service_visible_; }
-  // A status panel's text by position 0..5 (the indicator, 4, reads "on" / "off").
-  QString status_text(int panel) const;
+  // A status panel's text (the indicator reads "on" / "off").
+  QString status_text(StatusPanel panel) const;
   int gauge() const;
   EventListModel* model() const { return model_; }
   EventDayChart* chart() const { return chart_; }

@@ -184,7 +184,7 @@ void TQDevSettingsForm::reshow_current_page() {
 
 bool TQDevSettingsForm::transfer_running() const { return connection_->running(); }
 
-QString TQDevSettingsForm::status_text(int panel) const { return status_->panel_text(panel); }
+QString TQDevSettingsForm::status_text(StatusPanel panel) const { return status_->panel_text(panel); }
 
 int TQDevSettingsForm::gauge() const { return status_->gauge(); }
 

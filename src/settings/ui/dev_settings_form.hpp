@@ -11,6 +11,7 @@
 
 #include "link/usb_ids.hpp"
 
+#include "settings/ui/frame/status_strip.hpp"
 #include "settings/ui/frame/window_mode.hpp"
 #include "settings/ui/pages/settings_page.hpp"
 #include "shell/ui/app_context.hpp"
@@ -29,7 +30,6 @@ class PanelConnection;
 class ServicePanel;
 class SettingsActions;
 class SettingsNavigator;
-class StatusStrip;
 class UsbHotplugWatcher;
 enum class JobKind;
 
@@ -50,8 +50,8 @@ class TQDevSettingsForm : public QDialog, public PageHost {
   SettingsNavigator* navigator() const { return navigator_; }
   // The status bar and the gauge, by name.
   const StatusStrip& status_strip() const { return *status_; }
-  // A status panel's text by position 0..5 (the indicator, 4, reads "on" / "off").
-  QString status_text(int panel) const;
+  // A status panel's text (the indicator reads "on" / "off").
+  QString status_text(StatusPanel panel) const;
   int gauge() const;
   bool service_visible() const { return service_visible_; }
 

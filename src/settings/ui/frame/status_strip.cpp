@@ -11,8 +11,7 @@
 namespace vq::gui {
 namespace {
 
-// The panels by position.
-enum Panel { kActivity = 0, kModeCaption = 1, kMode = 2, kLinkCaption = 3, kIndicator = 4, kLinkState = 5 };
+using P = StatusPanel;
 constexpr int kStatusWidths[6] = {430, 85, 50, 100, 25, 50};
 
 QPixmap indicator_pixmap(bool connected) {
@@ -50,42 +49,42 @@ StatusStrip::StatusStrip(QWidget* window) {
     panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     panels_[i]->setFixedWidth(kStatusWidths[i]);
     panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    bar_->addWidget(panels_[i], i == kActivity ? 1 : 0);
+    bar_->addWidget(panels_[i], i == static_cast<int>(P::activity) ? 1 : 0);
   }
-  panels_[kActivity]->setMinimumWidth(200);
-  panels_[kActivity]->setMaximumWidth(QWIDGETSIZE_MAX);
+  panel(P::activity)->setMinimumWidth(200);
+  panel(P::activity)->setMaximumWidth(QWIDGETSIZE_MAX);
   // The widths were chosen for a smaller font: never narrower than the longest text.
-  const QFontMetrics fm(panels_[kModeCaption]->font());
+  const QFontMetrics fm(panel(P::mode_caption)->font());
   const QStringList longest[6] = {{},
                                   {QStringLiteral("Режим работы:")},
                                   {demo_text(), online_text()},
                                   {QStringLiteral("Связь с прибором:")},
                                   {},
                                   {m(15041), m(15032)}};
-  for (int i = kModeCaption; i < 6; ++i) {
+  for (int i = static_cast<int>(P::mode_caption); i < 6; ++i) {
     int width = kStatusWidths[i];
     for (const auto& t : longest[i]) width = std::max(width, fm.horizontalAdvance(t) + 14);
     panels_[i]->setFixedWidth(width);
   }
-  panels_[kIndicator]->setAlignment(Qt::AlignCenter);
-  panels_[kModeCaption]->setText(QStringLiteral("Режим работы:"));
-  panels_[kLinkCaption]->setText(QStringLiteral("Связь с прибором:"));
+  panel(P::indicator)->setAlignment(Qt::AlignCenter);
+  panel(P::mode_caption)->setText(QStringLiteral("Режим работы:"));
+  panel(P::link_caption)->setText(QStringLiteral("Связь с прибором:"));
   set_connected(false);
 }
 
-void StatusStrip::set_activity_text(const QString& text) { panels_[kActivity]->setText(text); }
-QString StatusStrip::activity_text() const { return panels_[kActivity]->text(); }
+void StatusStrip::set_activity_text(const QString& text) { panel(P::activity)->setText(text); }
+QString StatusStrip::activity_text() const { return panel(P::activity)->text(); }
 
-void StatusStrip::set_demo_mode(bool demo) { panels_[kMode]->setText(demo ? demo_text() : online_text()); }
-QString StatusStrip::mode_text() const { return panels_[kMode]->text(); }
+void StatusStrip::set_demo_mode(bool demo) { panel(P::mode)->setText(demo ? demo_text() : online_text()); }
+QString StatusStrip::mode_text() const { return panel(P::mode)->text(); }
 
 void StatusStrip::set_connected(bool on) {
-  panels_[kIndicator]->setPixmap(indicator_pixmap(on));
-  panels_[kIndicator]->setProperty("connected", on);
-  panels_[kLinkState]->setText(m(on ? 15041 : 15032));
+  panel(P::indicator)->setPixmap(indicator_pixmap(on));
+  panel(P::indicator)->setProperty("connected", on);
+  panel(P::link_state)->setText(m(on ? 15041 : 15032));
 }
-bool StatusStrip::connected() const { return panels_[kIndicator]->property("connected").toBool(); }
-QString StatusStrip::connection_text() const { return panels_[kLinkState]->text(); }
+bool StatusStrip::connected() const { return panel(P::indicator)->property("connected").toBool(); }
+QString StatusStrip::connection_text() const { return panel(P::link_state)->text(); }
 
 void StatusStrip::set_device_text(const QString& text) { device_->setText(text); }
 void StatusStrip::clear_device_text() { device_->clear(); }
@@ -94,10 +93,9 @@ QString StatusStrip::device_text() const { return device_->text(); }
 void StatusStrip::set_gauge(int percent) { gauge_->setValue(percent); }
 int StatusStrip::gauge() const { return gauge_->value(); }
 
-QString StatusStrip::panel_text(int panel) const {
-  if (panel < 0 || panel > 5) return {};
-  if (panel == kIndicator) return connected() ? QStringLiteral("on") : QStringLiteral("off");
-  return panels_[panel]->text();
+QString StatusStrip::panel_text(StatusPanel p) const {
+  if (p == P::indicator) return connected() ? QStringLiteral("on") : QStringLiteral("off");
+  return panel(p)->text();
 }
 
 }  // namespace vq::gui

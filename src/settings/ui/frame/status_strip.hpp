@@ -11,6 +11,9 @@ class QWidget;
 
 namespace vq::gui {
 
+// The status bar's panels, left to right.
+enum class StatusPanel { activity, mode_caption, mode, link_caption, indicator, link_state };
+
 class StatusStrip {
  public:
   explicit StatusStrip(QWidget* window);
@@ -37,10 +40,12 @@ class StatusStrip {
   void set_gauge(int percent);
   int gauge() const;
 
-  // A panel's text by its position (the indicator reads "on" / "off").
-  QString panel_text(int panel) const;
+  // A panel's text (the indicator reads "on" / "off").
+  QString panel_text(StatusPanel panel) const;
 
  private:
+  QLabel* panel(StatusPanel p) const { return panels_[static_cast<int>(p)]; }
+
   QStatusBar* bar_ = nullptr;
   QLabel* panels_[6] = {};
   QProgressBar* gauge_ = nullptr;
