@@ -7,6 +7,7 @@
 #include "memory/memory_map.hpp"
 #include "settings/full_transfer.hpp"
 #include "support/panel_rig.hpp"
+#include "support/config_bytes.hpp"
 
 using namespace vq;
 using namespace vq::memory;
@@ -131,16 +132,7 @@ TEST(FullTransfer, ReadAllFillsEveryImageAndPage) {
   RecordingProgress progress;
   auto r = settings::read_all(rig.session(), config, &progress);
   ASSERT_TRUE(r) << r.error().full();
-  const auto& mem = rig.p().memory();
-  for (const auto& s : images()) {
-    const auto d = config.image(s.id).data();
-    EXPECT_TRUE(std::equal(d.begin(), d.end(), mem.begin() + s.address)) << s.name;
-  }
-  for (const auto& s : pages()) {
-    const auto d = config.page(s.id).data();
-    EXPECT_TRUE(std::equal(d.begin(), d.end(), mem.begin() + s.address)) << s.name;
-    EXPECT_TRUE(std::equal(d.begin(), d.end(), config.page_list_entry(s.id).data.begin())) << s.name;
-  }
+  EXPECT_EQ(vq::test::differences_from_panel(config, rig.p().memory(), true), std::vector<std::string>{});
   EXPECT_EQ(progress.values.front(), 10);
   EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end() - 1));
   EXPECT_EQ(progress.values.end()[-2], 100);
