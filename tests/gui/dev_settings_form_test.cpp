@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -697,6 +698,59 @@ class DevSettingsFormTest : public QObject {
     action("FileSaveAction")->trigger();
     QCOMPARE(ui_->ui->boxes.size(), std::size_t{1});
     QVERIFY(form_->status_text(0) != m(15077));
+  }
+
+  // The unsaved-edits flag: a page edit sets it, a write or a save clears it, looking at
+  // pages never does; closing asks only while it is set.
+  void the_unsaved_flag_follows_page_edits_writes_and_saves() {
+    connect_and_read();
+    auto* nav = form_->navigator();
+    auto visit = [&](Node node) {
+      nav->tree()->setCurrentItem(nav->node_item(node));
+      QTRY_COMPARE(nav->pending_action(), PageAction::none);
+    };
+    for (const auto& node : navigator_nodes()) {
+      visit(static_cast<Node>(node.index));
+      QVERIFY2(!form_->has_unsaved_changes(), node.caption);
+    }
+    const QString file = dir_->path() + "/edited.cfg";
+    struct Case {
+      const char* how;
+      std::function<void()> store;
+    };
+    const Case cases[] = {
+        {"write", [&] {
+           action("MenuWriteAction")->trigger();
+           form_->wait_for_transfer();
+         }},
+        {"save", [&] {
+           ui_->ui->file_names = {file};
+           ui_->ui->answers = {true};  // the file is there after the first round
+           action("FileSaveAction")->trigger();
+         }},
+    };
+    for (const auto& c : cases) {
+      visit(Node::razdel_integ_time);
+      auto* item = form_->findChild<QRadioButton*>(QStringLiteral("RazdelIntegTime1_500"));
+      if (item->isChecked()) item = form_->findChild<QRadioButton*>(QStringLiteral("RazdelIntegTime1_70"));
+      item->click();
+      QVERIFY2(form_->has_unsaved_changes(), c.how);
+      nav->SaveSettingsButtonClick();
+      QVERIFY2(form_->has_unsaved_changes(), c.how);
+      ui_->ui->boxes.clear();
+      ui_->ui->answers = {false};
+      form_->close();
+      QVERIFY2(form_->isVisible(), c.how);
+      QCOMPARE(ui_->ui->boxes.size(), std::size_t{1});
+      QVERIFY(ui_->ui->boxes.front().question);
+      ui_->ui->boxes.clear();
+      c.store();
+      QVERIFY2(!form_->has_unsaved_changes(), qPrintable(QString::fromLatin1(c.how) + ": " + box_texts().join("|")));
+    }
+    ui_->ui->boxes.clear();
+    form_->close();
+    QVERIFY(!form_->isVisible());
+    QVERIFY(ui_->ui->boxes.empty());
   }
 
   void closing_with_unsaved_edits_asks() {

@@ -32,22 +32,7 @@ bool same_bytes(const Bytes& a, const Bytes& b, std::uint32_t address, std::uint
   return std::equal(a.begin() + address, a.begin() + address + length, b.begin() + address);
 }
 
-// Everything a configuration holds, in one row of bytes.
-Bytes snapshot(const Configuration& c) {
-  Bytes out;
-  for (const auto& s : images()) {
-    const auto d = c.image(s.id).data();
-    out.insert(out.end(), d.begin(), d.end());
-  }
-  for (const auto& s : pages()) {
-    const auto d = c.page(s.id).data();
-    out.insert(out.end(), d.begin(), d.end());
-  }
-  for (const auto& e : c.page_list()) out.insert(out.end(), e.data.begin(), e.data.end());
-  out.push_back(static_cast<std::uint8_t>(c.device.device_type));
-  out.push_back(c.device.version[0]);
-  return out;
-}
+Bytes snapshot(const Configuration& c) { return vq::test::configuration_bytes(c); }
 
 // Panel traffic: request frames and receipts.
 std::size_t traffic(const sim::VirtualPanel& p) { return p.stats().frames + p.stats().receipts; }

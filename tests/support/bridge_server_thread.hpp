@@ -32,6 +32,9 @@ class BridgeServerThread {
   BridgeServerThread& operator=(const BridgeServerThread&) = delete;
 
   const std::string& uri() const { return uri_; }
+  // Ends serving from any thread, the server's own included: the client's connection and the
+  // socket close, as when the far end goes away. The destructor still joins.
+  void stop_serving() { stop_ = true; }
 
  private:
   std::string uri_;

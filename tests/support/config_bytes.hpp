@@ -24,8 +24,9 @@ inline Bytes configuration_bytes(const memory::Configuration& c) {
     out.insert(out.end(), d.begin(), d.end());
   }
   for (const auto& e : c.page_list()) out.insert(out.end(), e.data.begin(), e.data.end());
-  out.push_back(static_cast<std::uint8_t>(c.device.device_type));
-  out.push_back(c.device.version[1]);
+  append_u16(out, c.device.device_type);
+  append_u16(out, c.device.platform);
+  out.insert(out.end(), c.device.version.begin(), c.device.version.end());
   return out;
 }
 
