@@ -17,7 +17,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "link/frames.hpp"
 #include "link/usb_ids.hpp"
@@ -36,6 +38,8 @@
 #include "support/config_bytes.hpp"
 #include "support/log_file_fixture.hpp"
 #include "support/recording_ui.hpp"
+#include "support/vanishing_panel.hpp"
+#include "sim/demo_configuration.hpp"
 #include "support/sim_context.hpp"
 
 using namespace vq;
@@ -391,6 +395,50 @@ class DevSettingsFormTest : public QObject {
     QCOMPARE(panel().memory()[image.start_address() + 3], before[image.start_address() + 3]);
     QVERIFY(panel().memory()[image.start_address() + 3] != image.byte_at(3));
     QVERIFY(form_->has_unsaved_changes());
+  }
+
+  // The panel goes away in the middle of a job (the connection closes): the job ends with
+  // an error box, nothing hangs, and the window keeps the images it had.
+  void a_panel_that_goes_away_mid_job_ends_it_and_keeps_the_images() {
+    sim::VirtualPanel backing;
+    sim::load_demo_configuration(backing);
+    // Mid-read: the read that follows the connect.
+    {
+      test::VanishingPanel vanishing(backing, 600);
+      ctx_.device = vanishing.uri();
+      form_ = std::make_unique<TQDevSettingsForm>(ctx_);
+      form_->show();
+      const Bytes held = snapshot();
+      action("MenuOnlineAction")->trigger();
+      action("MenuConnectAction")->trigger();
+      form_->wait_for_transfer();
+      QVERIFY(vanishing.gone());
+      QVERIFY(!form_->transfer_running());
+      QCOMPARE(box_texts().size(), 1);
+      QCOMPARE(ui_->ui->boxes.front().icon, BoxIcon::error);
+      QVERIFY(snapshot() == held);
+      form_->wait_for_transfer();
+      form_.reset();
+    }
+    // Mid-write, after some tables went out.
+    ui_->ui->boxes.clear();
+    test::VanishingPanel vanishing(backing);
+    ctx_.device = vanishing.uri();
+    form_ = std::make_unique<TQDevSettingsForm>(ctx_);
+    connect_and_read();
+    QVERIFY2(box_texts().isEmpty(), qPrintable(box_texts().join("|")));
+    edit_images();
+    const Bytes held = snapshot();
+    vanishing.go_away_after(2000);
+    action("MenuWriteAction")->trigger();
+    form_->wait_for_transfer();
+    QVERIFY(vanishing.gone());
+    QCOMPARE(box_texts().size(), 1);
+    QVERIFY2(box_texts().front().contains(qs(settings::kTextPartlyWritten)), qPrintable(box_texts().front()));
+    QVERIFY(snapshot() == held);
+    QVERIFY(form_->has_unsaved_changes());
+    form_->wait_for_transfer();
+    form_.reset();
   }
 
   void a_running_transfer_disables_everything_and_can_be_cancelled() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -17,14 +18,16 @@ namespace vq::test {
 
 class VanishingPanel {
  public:
-  // Goes away on the transfer after the first `transfers` ones.
-  VanishingPanel(sim::VirtualPanel& panel, std::size_t transfers) : device_(panel, transfers) {
+  // Goes away on the transfer after the first `transfers` ones (by default: once told).
+  explicit VanishingPanel(sim::VirtualPanel& panel, std::size_t transfers = SIZE_MAX) : device_(panel, transfers) {
     server_ = std::make_unique<BridgeServerThread>(device_);
     device_.on_gone = [this] { server_->stop_serving(); };
   }
 
   // The device URI to connect to.
   const std::string& uri() const { return server_->uri(); }
+  // Goes away on the transfer after the next `transfers` ones.
+  void go_away_after(std::size_t transfers) { device_.limit = device_.count + transfers; }
   bool gone() const { return device_.gone; }
   // Transfers the panel took in before it went away.
   std::size_t received() const { return device_.count; }
@@ -49,7 +52,7 @@ class VanishingPanel {
     void reset_exchange() override { panel.reset_exchange(); }
 
     sim::VirtualPanel& panel;
-    std::size_t limit;
+    std::atomic<std::size_t> limit;
     std::atomic<std::size_t> count{0};
     std::atomic<bool> gone{false};
     std::function<void()> on_gone;
