@@ -160,8 +160,9 @@ class NavigatorTest : public QObject {
       calls_.clear();
       nav_->findChild<QPushButton*>("SaveSettingsButton")->click();
       note_boxes();
-      QCOMPARE(calls_, kTree[i].applies ? QStringList{QStringLiteral("apply %1").arg(i), QStringLiteral("box")}
-                                         : QStringList{QStringLiteral("box")});
+      const QStringList expected = kTree[i].applies ? QStringList{QStringLiteral("apply %1").arg(i), QStringLiteral("box")}
+                                                    : QStringList{QStringLiteral("box")};
+      QCOMPARE(calls_, expected);
       QCOMPARE(ui_->ui->boxes.back().text, m(15128));
       QCOMPARE(current_page(), QString::fromLatin1(kTree[i].page));
       QCOMPARE(nav_->pending_action(), PageAction::none);
