@@ -240,7 +240,7 @@ class DevSettingsFormTest : public QObject {
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::connected);
     QVERIFY(!form_->demo_configuration());
     const auto differing = test::differences_from_panel(*form_->configuration(), panel().memory());
-    QVERIFY2(differing.empty(), differing.front().c_str());
+    QVERIFY2(differing.empty(), differing.empty() ? "" : differing.front().c_str());
     QCOMPARE(form_->gauge(), 0);
     // The exchange reached the hidden log.
     auto* log = form_->findChild<QPlainTextEdit*>("logMemo");
@@ -415,6 +415,8 @@ class DevSettingsFormTest : public QObject {
       QVERIFY(vanishing.gone());
       QVERIFY(!form_->transfer_running());
       QCOMPARE(box_texts().size(), 1);
+      // Told as what happened, not as a silent panel.
+      QVERIFY2(box_texts().front().contains(QStringLiteral("закрыл соединение")), qPrintable(box_texts().front()));
       QCOMPARE(ui_->ui->boxes.front().icon, BoxIcon::error);
       QVERIFY(snapshot() == held);
       form_->wait_for_transfer();
@@ -426,14 +428,20 @@ class DevSettingsFormTest : public QObject {
     ctx_.device = vanishing.uri();
     form_ = std::make_unique<TQDevSettingsForm>(ctx_);
     connect_and_read();
+    // A whole write (the backup read of the panel first, then the tables), to learn its length.
+    const std::size_t read = vanishing.received();
+    action("MenuWriteAction")->trigger();
+    form_->wait_for_transfer();
     QVERIFY2(box_texts().isEmpty(), qPrintable(box_texts().join("|")));
+    const std::size_t whole_write = vanishing.received() - read;
     edit_images();
     const Bytes held = snapshot();
-    vanishing.go_away_after(2000);
+    vanishing.go_away_after(whole_write * 9 / 10);
     action("MenuWriteAction")->trigger();
     form_->wait_for_transfer();
     QVERIFY(vanishing.gone());
     QCOMPARE(box_texts().size(), 1);
+    QVERIFY2(box_texts().front().contains(QStringLiteral("закрыл соединение")), qPrintable(box_texts().front()));
     QVERIFY2(box_texts().front().contains(qs(settings::kTextPartlyWritten)), qPrintable(box_texts().front()));
     QVERIFY(snapshot() == held);
     QVERIFY(form_->has_unsaved_changes());
