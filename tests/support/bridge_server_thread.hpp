@@ -21,8 +21,13 @@ class BridgeServerThread {
     uri_ = "unix:" + socket.string();
     link::ServeOptions options;
     options.on_listening = [this](const std::string&) { listening_ = true; };
-    thread_ = std::thread([this, &device, options] { (void)link::serve_bridge(device, uri_, stop_, options); });
-    while (!listening_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread_ = std::thread([this, &device, options] {
+      (void)link::serve_bridge(device, uri_, stop_, options);
+      ended_ = true;
+    });
+    // A server that could not listen ends at once: the test then fails to connect instead
+    // of waiting here for ever.
+    while (!listening_ && !ended_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~BridgeServerThread() {
     stop_ = true;
@@ -40,6 +45,7 @@ class BridgeServerThread {
   std::string uri_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> listening_{false};
+  std::atomic<bool> ended_{false};
   std::thread thread_;
 };
 
