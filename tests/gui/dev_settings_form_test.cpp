@@ -415,8 +415,8 @@ class DevSettingsFormTest : public QObject {
       QVERIFY(vanishing.gone());
       QVERIFY(!form_->transfer_running());
       QCOMPARE(box_texts().size(), 1);
-      // Told as what happened, not as a silent panel.
-      QVERIFY2(box_texts().front().contains(QStringLiteral("закрыл соединение")), qPrintable(box_texts().front()));
+      // Told as what happened (the connection to that device broke), not as a silent panel.
+      QVERIFY2(box_texts().front().contains(qs(vanishing.uri())), qPrintable(box_texts().front()));
       QCOMPARE(ui_->ui->boxes.front().icon, BoxIcon::error);
       QVERIFY(snapshot() == held);
       form_->wait_for_transfer();
@@ -441,7 +441,7 @@ class DevSettingsFormTest : public QObject {
     form_->wait_for_transfer();
     QVERIFY(vanishing.gone());
     QCOMPARE(box_texts().size(), 1);
-    QVERIFY2(box_texts().front().contains(QStringLiteral("закрыл соединение")), qPrintable(box_texts().front()));
+    QVERIFY2(box_texts().front().contains(qs(vanishing.uri())), qPrintable(box_texts().front()));
     QVERIFY2(box_texts().front().contains(qs(settings::kTextPartlyWritten)), qPrintable(box_texts().front()));
     QVERIFY(snapshot() == held);
     QVERIFY(form_->has_unsaved_changes());
