@@ -17,6 +17,8 @@
 
 #include <vector>
 
+#include "support/scratch_dir.hpp"
+
 extern char** environ;
 
 namespace vq::test {
@@ -78,17 +80,13 @@ class ServedPanel {
 
 class Cli : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
+  vq::test::ScratchDir scratch;
+  std::filesystem::path dir = scratch.path();
 
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("vq-cli-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
     // Backups and databases of commands run without --data-dir stay in the test's folder.
     ::setenv("VANTORQ_DATA_DIR", (dir / "data").c_str(), 1);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   Outcome run(const std::string& args) {
     const auto out = dir / "out.txt", err = dir / "err.txt";

@@ -13,28 +13,13 @@
 
 #include "eventlog/event_database.hpp"
 #include "shell/messages.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq::eventlog;
 namespace fs = std::filesystem;
 using std::chrono::year_month_day;
 
 namespace {
-
-class Scratch {
- public:
-  Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("vq_db_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~Scratch() { fs::remove_all(dir_); }
-  const fs::path& path() const { return dir_; }
-  fs::path operator/(const std::string& name) const { return dir_ / name; }
-
- private:
-  fs::path dir_;
-};
 
 EventRow row(std::uint32_t id, EventDateTime when, std::vector<std::string> columns) {
   EventRow r;
@@ -115,14 +100,14 @@ class EventDatabaseTest : public ::testing::Test {
     return RawDb(db->file()).rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
   }
 
-  Scratch dir;
+  vq::test::ScratchDir dir;
   std::optional<EventDatabase> db;
 };
 
 }  // namespace
 
 TEST(EventDatabase, CreatedWithItsSchemaWhenMissing) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   const auto file = dir.path() / "Report" / "meslog.db";
   {
     auto db = EventDatabase::open(dir.path());
@@ -158,7 +143,7 @@ TEST(EventDatabase, CreatedWithItsSchemaWhenMissing) {
 }
 
 TEST(EventDatabase, ForeignOrUnusableFilesAreRefused) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   struct Case {
     const char* name;
     std::function<void(const fs::path& data)> arrange;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "eventlog/event_row.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace vq::test {
 
@@ -49,15 +50,8 @@ inline std::vector<std::string> folder_names(const std::filesystem::path& dir) {
 
 class ScratchFolder : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          ("vq-export-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  ScratchDir scratch;
+  std::filesystem::path dir = scratch.path();
 };
 
 }  // namespace vq::test

@@ -16,6 +16,7 @@
 #include "memory/config_file.hpp"
 #include "sim/demo_journal.hpp"
 #include "support/panel_rig.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq;
 using namespace vq::eventlog;
@@ -23,21 +24,6 @@ using vq::test::PanelRig;
 namespace fs = std::filesystem;
 
 namespace {
-
-class Scratch {
- public:
-  Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("vq_jsafe_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~Scratch() { fs::remove_all(dir_); }
-  fs::path operator/(const std::string& name) const { return dir_ / name; }
-
- private:
-  fs::path dir_;
-};
 
 void write_file(const fs::path& p, const Bytes& b) {
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -108,7 +94,7 @@ TEST(JournalDirectory, ReadRefusesAnImpossibleLengthBeforeReadingATable) {
 }
 
 TEST(JournalFiles, EachFileIsToldByContentAndOthersAreRefused) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   write_file(dir / "good.rpt", *serialize_log_file(small_journal(32), kDevice));
   write_file(dir / "log.cfg", *serialize_log_file(small_journal(32), kDevice));  // the name does not matter
   write_file(dir / "settings.rpt", memory::serialize_configuration(memory::Configuration{}));
@@ -159,7 +145,7 @@ TEST(JournalFiles, EachFileIsToldByContentAndOthersAreRefused) {
 }
 
 TEST(JournalFiles, OldIniReaderKeepsTheProfileRulesAndItsBounds) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   // Names in any case, the first key wins, an index written with a leading zero is another
   // key, a value out of byte range keeps its low 8 bits, a hex value reads as hex, a value
   // that is no number reads 0, and sections other than the journal's are passed over.
@@ -198,7 +184,7 @@ TEST(JournalFiles, OldIniReaderKeepsTheProfileRulesAndItsBounds) {
 }
 
 TEST(EventDatabaseReading, QueriesWorkOnAConnectionThatCannotWrite) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   const auto file = dir / "meslog.db";
   EXPECT_FALSE(EventDatabase::open_for_reading(file)) << "a missing database is not created";
   EXPECT_FALSE(fs::exists(file));

@@ -3,9 +3,7 @@
 // older INI journal reader.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +13,8 @@
 #include <vector>
 
 #include "eventlog/log_file.hpp"
+#include "support/file_size_cap.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq::eventlog;
 using vq::Bytes;
@@ -61,26 +61,6 @@ struct RecordingProgress : vq::link::Progress {
   void percent(int value) override { values.push_back(value); }
 };
 
-class Scratch {
- public:
-  Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("vq_rpt_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~Scratch() { fs::remove_all(dir_); }
-  fs::path operator/(const std::string& name) const { return dir_ / name; }
-  std::set<std::string> names() const {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir_)) out.insert(e.path().filename().string());
-    return out;
-  }
-
- private:
-  fs::path dir_;
-};
-
 Bytes read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -92,32 +72,10 @@ void write_file(const fs::path& p, const Bytes& b) {
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// Caps the size of files this process may write, as a full disk would; root is held to it.
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit capped = old_;
-    capped.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &capped);
-  }
-  FileSizeCap(const FileSizeCap&) = delete;
-  FileSizeCap& operator=(const FileSizeCap&) = delete;
-  ~FileSizeCap() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
-
 }  // namespace
 
 TEST(LogFile, LayoutAndByteIdenticalRoundTrip) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   const auto path = dir / "log.rpt";
   const Journal journal = make_journal();
   RecordingProgress saving;
@@ -283,7 +241,7 @@ TEST(LogFile, DamagedFileIsRefusedAndChangesNothing) {
 }
 
 TEST(LogFile, FileThatCannotBeOpenedNamesPathAndReason) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   Bytes truncated = serialized(make_journal());
   truncated.resize(300);
   write_file(dir / "short.rpt", truncated);
@@ -317,7 +275,7 @@ TEST(LogFile, FileThatCannotBeOpenedNamesPathAndReason) {
 }
 
 TEST(LogFile, SaveThatCannotFinishLeavesNoTrace) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   fs::create_directory(dir / "taken.rpt");
   write_file(dir / "taken.rpt" / "inside", Bytes{1, 2, 3});
   write_file(dir / "plain", Bytes{4, 5});
@@ -350,7 +308,7 @@ TEST(LogFile, SaveThatCannotFinishLeavesNoTrace) {
 }
 
 TEST(LogFile, WriteFailureKeepsThePreviousFile) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   const auto path = dir / "kept.rpt";
   ASSERT_TRUE(save_log_file(make_journal(), kDevice, path));
   const Bytes previous = read_file(path);
@@ -361,7 +319,7 @@ TEST(LogFile, WriteFailureKeepsThePreviousFile) {
   RecordingProgress progress;
   vq::Result<> result;
   {
-    const FileSizeCap cap(4096);
+    const vq::test::FileSizeCap cap(4096);
     result = save_log_file(bigger, kDevice, path, &progress);
   }
   ASSERT_FALSE(result);
@@ -402,7 +360,7 @@ Bytes image_bytes(const Journal& j, JournalTable t) {
 }  // namespace
 
 TEST(LogFileIni, ReadsEveryTable) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   write_file(dir / "old.ini", good_ini());
   RecordingProgress progress;
   const auto journal = load_ini_journal(dir / "old.ini", &progress);
@@ -423,7 +381,7 @@ TEST(LogFileIni, ReadsEveryTable) {
 }
 
 TEST(LogFileIni, BrokenJournalIsRefused) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   fs::create_directory(dir / "folder.ini");
   const std::string good = good_ini();
   const auto replaced = [&](std::string_view from, std::string_view to) {

@@ -12,6 +12,7 @@
 
 #include "firmware/catalogue.hpp"
 #include "firmware/firmware_header.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq;
 using namespace vq::firmware;
@@ -29,14 +30,9 @@ Bytes header_bytes(std::uint16_t type, std::uint16_t platform, std::uint8_t a, s
 
 class FirmwareFiles : public ::testing::Test {
  protected:
-  fs::path root, base;
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("vq-fwcat-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    base = root / "Base";
-    fs::create_directories(base);
-  }
-  void TearDown() override { fs::remove_all(root); }
+  vq::test::ScratchDir scratch;
+  fs::path root = scratch.path(), base = root / "Base";
+  void SetUp() override { fs::create_directories(base); }
 
   fs::path put(const fs::path& path, const Bytes& bytes) {
     fs::create_directories(path.parent_path());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "firmware/file_checks.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq;
 using namespace vq::firmware;
@@ -70,13 +71,8 @@ TEST(FirmwareChecks, HeaderAgainstTheDeviceInTheirOrder) {
 
 class FirmwareCheckFile : public ::testing::Test {
  protected:
-  fs::path dir;
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("vq-fwchk-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  vq::test::ScratchDir scratch;
+  fs::path dir = scratch.path();
 
   CatalogueRow row_for(const char* name, const Bytes& bytes) {
     std::ofstream(dir / name, std::ios::binary)

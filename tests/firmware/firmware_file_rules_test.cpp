@@ -14,6 +14,7 @@
 #include "firmware/firmware_write.hpp"
 #include "memory/config_file.hpp"
 #include "support/panel_rig.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq;
 using namespace vq::firmware;
@@ -24,13 +25,8 @@ namespace {
 
 class FirmwareFileRules : public ::testing::Test {
  protected:
-  fs::path dir;
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("vq-fwrules-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  vq::test::ScratchDir scratch;
+  fs::path dir = scratch.path();
 
   // A panel firmware file of `size` bytes (header 630, platform 0x61).
   fs::path firmware(const std::string& name, std::uintmax_t size) {

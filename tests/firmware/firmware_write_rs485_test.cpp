@@ -8,6 +8,7 @@
 #include "link/pacing.hpp"
 #include "sim/relay_module.hpp"
 #include "support/panel_rig.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq;
 using namespace vq::firmware;
@@ -17,20 +18,14 @@ namespace {
 
 class RelayFirmware : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
+  vq::test::ScratchDir scratch;
+  std::filesystem::path dir = scratch.path();
   sim::RelayModule module;
   sim::RelayModuleAdapter adapter{module};
   link::NoPacing pacing;
   link::VectorTrace trace;
   link::rs485::Rs485Session session{adapter, pacing, &trace};
 
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("vq-fw485-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   std::filesystem::path make_file(std::size_t size, Bytes* content = nullptr) {
     Bytes b(size);

@@ -6,6 +6,7 @@
 
 #include "firmware/firmware_write.hpp"
 #include "support/panel_rig.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq;
 using namespace vq::firmware;
@@ -16,14 +17,8 @@ namespace {
 
 class FirmwareWrite : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("vq-fw-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  vq::test::ScratchDir scratch;
+  std::filesystem::path dir = scratch.path();
 
   std::filesystem::path make_file(std::size_t size) {
     Bytes b(size);

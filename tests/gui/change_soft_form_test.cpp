@@ -666,7 +666,7 @@ class ChangeSoftFormTest : public QObject {
     connect_now();
     select("630M_2_5_1.tsk");
     form_->activateWindow();
-    QTest::qWait(400);
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     QVERIFY(form_->grab().save(out + "/firmware.png"));
   }
 };

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,13 +17,16 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "link/frames.hpp"
 #include "link/usb_ids.hpp"
 #include "memory/config_file.hpp"
 #include "memory/configuration.hpp"
 #include "memory/memory_map.hpp"
+#include "settings/full_transfer.hpp"
 #include "settings/ui/dev_settings_form.hpp"
 #include "settings/ui/frame/transfer_runner.hpp"
 #include "settings/ui/navigator/navigator.hpp"
@@ -31,8 +35,11 @@
 #include "shell/ui/qt_text.hpp"
 #include "sim/demo_panel.hpp"
 #include "sim/virtual_panel.hpp"
+#include "support/config_bytes.hpp"
 #include "support/log_file_fixture.hpp"
 #include "support/recording_ui.hpp"
+#include "support/vanishing_panel.hpp"
+#include "sim/demo_configuration.hpp"
 #include "support/sim_context.hpp"
 
 using namespace vq;
@@ -83,22 +90,7 @@ class DevSettingsFormTest : public QObject {
   }
   QStringList box_texts() const { return ui_->ui->texts(); }
   // Everything the window's configuration holds, in one row of bytes.
-  Bytes snapshot() const {
-    Bytes out;
-    const auto* c = form_->configuration();
-    for (const auto& s : memory::images()) {
-      const auto d = c->image(s.id).data();
-      out.insert(out.end(), d.begin(), d.end());
-    }
-    for (const auto& s : memory::pages()) {
-      const auto d = c->page(s.id).data();
-      out.insert(out.end(), d.begin(), d.end());
-    }
-    for (const auto& e : c->page_list()) out.insert(out.end(), e.data.begin(), e.data.end());
-    out.push_back(static_cast<std::uint8_t>(c->device.device_type));
-    out.push_back(c->device.version[1]);
-    return out;
-  }
+  Bytes snapshot() const { return test::configuration_bytes(*form_->configuration()); }
   // An edit of the window's images that reached neither the panel nor a file.
   void edit_images() {
     auto& image = form_->configuration()->image(memory::ImageId::control_times);
@@ -137,8 +129,10 @@ class DevSettingsFormTest : public QObject {
     QVERIFY(!s.connect && !s.disconnect && !s.read && !s.write);
     QVERIFY(form_->findChild<QTimer*>("DemoTimer")->isActive());
     QVERIFY(form_->configuration() != nullptr);
-    // Nothing connects on its own.
-    QTest::qWait(700);
+    // Nothing connects on its own: no online start is due, and when the demo timer has
+    // run out the window is still in demo.
+    QVERIFY(!form_->findChild<QTimer*>("OnlineTimer")->isActive());
+    QVERIFY(QSignalSpy(form_->findChild<QTimer*>("DemoTimer"), &QTimer::timeout).wait(5000));
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::demo);
   }
 
@@ -174,7 +168,8 @@ class DevSettingsFormTest : public QObject {
       dialog.findChild<QPushButton*>("OKBitBtn")->click();
     }
     form_->show();
-    QTest::qWait(700);
+    QVERIFY(!form_->findChild<QTimer*>("OnlineTimer")->isActive());
+    QVERIFY(QSignalSpy(form_->findChild<QTimer*>("DemoTimer"), &QTimer::timeout).wait(5000));
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::demo);
   }
 
@@ -244,14 +239,8 @@ class DevSettingsFormTest : public QObject {
     connect_and_read();
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::connected);
     QVERIFY(!form_->demo_configuration());
-    const auto& memory = panel().memory();
-    auto* config = form_->configuration();
-    for (auto id : memory::read_order()) {
-      const auto& image = config->image(id);
-      const auto d = image.data();
-      QVERIFY2(std::equal(d.begin(), d.end(), memory.begin() + image.start_address()),
-               std::string(memory::layout(id).name).c_str());
-    }
+    const auto differing = test::differences_from_panel(*form_->configuration(), panel().memory());
+    QVERIFY2(differing.empty(), differing.empty() ? "" : differing.front().c_str());
     QCOMPARE(form_->gauge(), 0);
     // The exchange reached the hidden log.
     auto* log = form_->findChild<QPlainTextEdit*>("logMemo");
@@ -380,14 +369,84 @@ class DevSettingsFormTest : public QObject {
 
   void a_refused_block_shows_why_and_that_the_panel_is_partly_written() {
     connect_and_read();
-    panel().faults().block_status_at = 1;
+    // Edits in the first table written and in an image written long after it.
+    const auto first = std::ranges::find(memory::pages(), 1, &memory::PageLayout::page_list_entry);
+    QVERIFY(first != memory::pages().end());
+    auto& page = form_->configuration()->page(first->id);
+    page.set_byte(0, static_cast<std::uint8_t>(page.byte_at(0) ^ 0x5A));
+    edit_images();
+    const Bytes before = panel().memory();
+    // The first block of that table is stored, its second is refused.
+    panel().faults().block_status_at = 2;
     panel().faults().block_status = 3;
     action("MenuWriteAction")->trigger();
     form_->wait_for_transfer();
+
     QCOMPARE(box_texts().size(), 1);
     QCOMPARE(ui_->ui->boxes.front().icon, BoxIcon::error);
+    const QString text = box_texts().front();
+    QVERIFY2(text.contains(m(15010)), qPrintable(text));                         // why
+    QVERIFY2(text.contains(qs(settings::kTextPartlyWritten)), qPrintable(text));  // what it left
     QVERIFY(form_->status_text(StatusPanel::activity) != m(15088));
     QCOMPARE(form_->mode(), TQDevSettingsForm::Mode::connected);
+    // And so it is: the first block reached the panel, the later image did not.
+    QCOMPARE(panel().memory()[first->address], page.byte_at(0));
+    const auto& image = form_->configuration()->image(memory::ImageId::control_times);
+    QCOMPARE(panel().memory()[image.start_address() + 3], before[image.start_address() + 3]);
+    QVERIFY(panel().memory()[image.start_address() + 3] != image.byte_at(3));
+    QVERIFY(form_->has_unsaved_changes());
+  }
+
+  // The panel goes away in the middle of a job (the connection closes): the job ends with
+  // an error box, nothing hangs, and the window keeps the images it had.
+  void a_panel_that_goes_away_mid_job_ends_it_and_keeps_the_images() {
+    sim::VirtualPanel backing;
+    sim::load_demo_configuration(backing);
+    // Mid-read: the read that follows the connect.
+    {
+      test::VanishingPanel vanishing(backing, 600);
+      ctx_.device = vanishing.uri();
+      form_ = std::make_unique<TQDevSettingsForm>(ctx_);
+      form_->show();
+      const Bytes held = snapshot();
+      action("MenuOnlineAction")->trigger();
+      action("MenuConnectAction")->trigger();
+      form_->wait_for_transfer();
+      QVERIFY(vanishing.gone());
+      QVERIFY(!form_->transfer_running());
+      QCOMPARE(box_texts().size(), 1);
+      // Told as what happened (the connection to that device broke), not as a silent panel.
+      QVERIFY2(box_texts().front().contains(qs(vanishing.uri())), qPrintable(box_texts().front()));
+      QCOMPARE(ui_->ui->boxes.front().icon, BoxIcon::error);
+      QVERIFY(snapshot() == held);
+      form_->wait_for_transfer();
+      form_.reset();
+    }
+    // Mid-write, after some tables went out.
+    ui_->ui->boxes.clear();
+    test::VanishingPanel vanishing(backing);
+    ctx_.device = vanishing.uri();
+    form_ = std::make_unique<TQDevSettingsForm>(ctx_);
+    connect_and_read();
+    // A whole write (the backup read of the panel first, then the tables), to learn its length.
+    const std::size_t read = vanishing.received();
+    action("MenuWriteAction")->trigger();
+    form_->wait_for_transfer();
+    QVERIFY2(box_texts().isEmpty(), qPrintable(box_texts().join("|")));
+    const std::size_t whole_write = vanishing.received() - read;
+    edit_images();
+    const Bytes held = snapshot();
+    vanishing.go_away_after(whole_write * 9 / 10);
+    action("MenuWriteAction")->trigger();
+    form_->wait_for_transfer();
+    QVERIFY(vanishing.gone());
+    QCOMPARE(box_texts().size(), 1);
+    QVERIFY2(box_texts().front().contains(qs(vanishing.uri())), qPrintable(box_texts().front()));
+    QVERIFY2(box_texts().front().contains(qs(settings::kTextPartlyWritten)), qPrintable(box_texts().front()));
+    QVERIFY(snapshot() == held);
+    QVERIFY(form_->has_unsaved_changes());
+    form_->wait_for_transfer();
+    form_.reset();
   }
 
   void a_running_transfer_disables_everything_and_can_be_cancelled() {
@@ -697,6 +756,59 @@ class DevSettingsFormTest : public QObject {
     QVERIFY(form_->status_text(StatusPanel::activity) != m(15077));
   }
 
+  // The unsaved-edits flag: a page edit sets it, a write or a save clears it, looking at
+  // pages never does; closing asks only while it is set.
+  void the_unsaved_flag_follows_page_edits_writes_and_saves() {
+    connect_and_read();
+    auto* nav = form_->navigator();
+    auto visit = [&](Node node) {
+      nav->tree()->setCurrentItem(nav->node_item(node));
+      QTRY_COMPARE(nav->pending_action(), PageAction::none);
+    };
+    for (const auto& node : navigator_nodes()) {
+      visit(static_cast<Node>(node.index));
+      QVERIFY2(!form_->has_unsaved_changes(), node.caption);
+    }
+    const QString file = dir_->path() + "/edited.cfg";
+    struct Case {
+      const char* how;
+      std::function<void()> store;
+    };
+    const Case cases[] = {
+        {"write", [&] {
+           action("MenuWriteAction")->trigger();
+           form_->wait_for_transfer();
+         }},
+        {"save", [&] {
+           ui_->ui->file_names = {file};
+           ui_->ui->answers = {true};  // the file is there after the first round
+           action("FileSaveAction")->trigger();
+         }},
+    };
+    for (const auto& c : cases) {
+      visit(Node::razdel_integ_time);
+      auto* item = form_->findChild<QRadioButton*>(QStringLiteral("RazdelIntegTime1_500"));
+      if (item->isChecked()) item = form_->findChild<QRadioButton*>(QStringLiteral("RazdelIntegTime1_70"));
+      item->click();
+      QVERIFY2(form_->has_unsaved_changes(), c.how);
+      nav->SaveSettingsButtonClick();
+      QVERIFY2(form_->has_unsaved_changes(), c.how);
+      ui_->ui->boxes.clear();
+      ui_->ui->answers = {false};
+      form_->close();
+      QVERIFY2(form_->isVisible(), c.how);
+      QCOMPARE(ui_->ui->boxes.size(), std::size_t{1});
+      QVERIFY(ui_->ui->boxes.front().question);
+      ui_->ui->boxes.clear();
+      c.store();
+      QVERIFY2(!form_->has_unsaved_changes(), qPrintable(QString::fromLatin1(c.how) + ": " + box_texts().join("|")));
+    }
+    ui_->ui->boxes.clear();
+    form_->close();
+    QVERIFY(!form_->isVisible());
+    QVERIFY(ui_->ui->boxes.empty());
+  }
+
   void closing_with_unsaved_edits_asks() {
     form_->show();
     form_->mark_changed();
@@ -764,10 +876,10 @@ class DevSettingsFormTest : public QObject {
     connect_and_read();
     auto* tree = form_->navigator()->tree();
     tree->setCurrentItem(form_->navigator()->node_item(23));
-    QTest::qWait(200);
+    QTRY_COMPARE(form_->navigator()->pending_action(), PageAction::none);
     form_->raise();
     form_->activateWindow();
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     QVERIFY(form_->grab().save(out + "/settings.png"));
   }
 };

@@ -743,7 +743,7 @@ class EventLogWindowTest : public QObject {
     form_->resize(1000, 640);
     read_log();
     form_->list()->sortByColumn(0, Qt::AscendingOrder);
-    QTest::qWait(200);
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     QVERIFY(form_->grab().save(out + "/event_log.png"));
   }
 };

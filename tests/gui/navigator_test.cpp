@@ -4,13 +4,16 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include "memory/configuration.hpp"
+#include "settings/ui/pages/register_pages.hpp"
 #include "settings/ui/pages/settings_page.hpp"
 #include "settings/ui/navigator/navigator.hpp"
 #include "shell/ui/qt_text.hpp"
+#include "support/config_bytes.hpp"
 #include "support/recording_ui.hpp"
 
 using namespace vq;
@@ -23,39 +26,41 @@ struct ExpectedNode {
   const char* caption;
   const char* page;
   const char* heading;  // the heading page's text, or nullptr for a working page
+  bool shows;           // a visit runs the page's show operation
+  bool applies;         // "Сохранить изменения" runs its apply operation
 };
 
 // The tree as a user sees it, in pre-order.
 const ExpectedNode kTree[] = {
-    {0, "Оборудование", "EquipmentTS", "Оборудование"},
-    {1, "Изменение параметров устройств", "DevSetChangeTS", "Изменение параметров устройств"},
-    {2, "GSM-коммуникатор", "GSMCommTS", "GSM-коммуникатор"},
-    {3, "Телефоны сервисных центров/PIN-коды", "ServiceTS", nullptr},
-    {2, "Модуль PSTN", "PSTNSettingsTS", nullptr},
-    {0, "Радиосеть", "RadioNetTitleTS", "Радиосеть"},
-    {1, "Текущие параметры сети", "RadioNetSetTS", nullptr},
-    {1, "Изменение параметров устройств", "RadioNetDevTS", nullptr},
-    {0, "Разделы", "RazdelCfgTitleTS", "Разделы"},
-    {1, "Настройка разделов", "RazdelCfgTS", nullptr},
-    {1, "Назначение в разделы", "RPDITS", nullptr},
-    {1, "Наименование разделов", "RazdelNameTS", nullptr},
-    {1, "Время интегрирования", "RazdelIntegTimeTS", nullptr},
-    {1, "Контроль цепи МР", "RazdelMRTS", nullptr},
-    {0, "Управление", "CtrlTitleTS", "Управление"},
-    {1, "Идентификаторы", "CtrlIDTS", nullptr},
-    {1, "Пароли", "CtrlPwdTS", nullptr},
-    {1, "Дистанционное", "RemoteCtrlTS", nullptr},
-    {0, "Оповещение", "NoticeTitleTS", "Оповещение"},
-    {1, "Системные выходы", "SysOutTitleTS", "Системные выходы"},
-    {2, "Назначение в системе", "SysOutSignTS", nullptr},
-    {2, "Настройка выходов", "SysOutSetTS", nullptr},
-    {1, "Удаленное оповещение", "RemoteNoticeTitleTS", "Удаленное оповещение"},
-    {2, "Телефоны получателей", "TelRcpntsTS", nullptr},
-    {1, "Речевое оповещение", "SpeechNoticeTS", nullptr},
-    {1, "Индивидуальное оповещение", "InWorkTS", "Находится в стадии разработки"},
-    {0, "Прибор", "DeviceTitleTS", "Прибор"},
-    {1, "Общие настройки", "DeviceGSettingsTS", nullptr},
-    {1, "Голосовой модуль", "DeviceVModuleTS", nullptr},
+    {0, "Оборудование", "EquipmentTS", "Оборудование", false, false},
+    {1, "Изменение параметров устройств", "DevSetChangeTS", "Изменение параметров устройств", false, false},
+    {2, "GSM-коммуникатор", "GSMCommTS", "GSM-коммуникатор", false, false},
+    {3, "Телефоны сервисных центров/PIN-коды", "ServiceTS", nullptr, false, false},
+    {2, "Модуль PSTN", "PSTNSettingsTS", nullptr, true, true},
+    {0, "Радиосеть", "RadioNetTitleTS", "Радиосеть", false, false},
+    {1, "Текущие параметры сети", "RadioNetSetTS", nullptr, true, true},
+    {1, "Изменение параметров устройств", "RadioNetDevTS", nullptr, true, false},
+    {0, "Разделы", "RazdelCfgTitleTS", "Разделы", false, false},
+    {1, "Настройка разделов", "RazdelCfgTS", nullptr, true, false},
+    {1, "Назначение в разделы", "RPDITS", nullptr, true, true},
+    {1, "Наименование разделов", "RazdelNameTS", nullptr, true, true},
+    {1, "Время интегрирования", "RazdelIntegTimeTS", nullptr, true, true},
+    {1, "Контроль цепи МР", "RazdelMRTS", nullptr, true, false},
+    {0, "Управление", "CtrlTitleTS", "Управление", false, false},
+    {1, "Идентификаторы", "CtrlIDTS", nullptr, true, true},
+    {1, "Пароли", "CtrlPwdTS", nullptr, true, false},
+    {1, "Дистанционное", "RemoteCtrlTS", nullptr, true, false},
+    {0, "Оповещение", "NoticeTitleTS", "Оповещение", false, false},
+    {1, "Системные выходы", "SysOutTitleTS", "Системные выходы", false, false},
+    {2, "Назначение в системе", "SysOutSignTS", nullptr, true, false},
+    {2, "Настройка выходов", "SysOutSetTS", nullptr, true, true},
+    {1, "Удаленное оповещение", "RemoteNoticeTitleTS", "Удаленное оповещение", false, false},
+    {2, "Телефоны получателей", "TelRcpntsTS", nullptr, true, true},
+    {1, "Речевое оповещение", "SpeechNoticeTS", nullptr, true, true},
+    {1, "Индивидуальное оповещение", "InWorkTS", "Находится в стадии разработки", false, false},
+    {0, "Прибор", "DeviceTitleTS", "Прибор", false, false},
+    {1, "Общие настройки", "DeviceGSettingsTS", nullptr, true, true},
+    {1, "Голосовой модуль", "DeviceVModuleTS", nullptr, true, true},
 };
 constexpr int kNodes = static_cast<int>(std::size(kTree));
 
@@ -77,6 +82,8 @@ class NavigatorTest : public QObject {
   std::size_t boxes_noted_ = 0;
 
   QString current_page() const { return nav_->pages()->currentWidget()->objectName(); }
+  // The tree's 10 ms change notice: while it is stopped no dispatch is on its way.
+  QTimer* change_timer() const { return nav_->findChild<QTimer*>(QStringLiteral("TreeChangeTimer")); }
   // Boxes shown since the last note go into the call list, so their place among the
   // operations shows.
   void note_boxes() {
@@ -141,7 +148,8 @@ class NavigatorTest : public QObject {
       visit(i);
       QCOMPARE(current_page(), QString::fromLatin1(kTree[i].page));
       QVERIFY(nav_->pages()->currentWidget()->isEnabled());
-      QCOMPARE(calls_, QStringList{QStringLiteral("show %1").arg(i)});
+      // Whatever is registered, a node without a show operation runs nothing.
+      QCOMPARE(calls_, kTree[i].shows ? QStringList{QStringLiteral("show %1").arg(i)} : QStringList{});
     }
   }
 
@@ -152,15 +160,15 @@ class NavigatorTest : public QObject {
       calls_.clear();
       nav_->findChild<QPushButton*>("SaveSettingsButton")->click();
       note_boxes();
-      QCOMPARE(calls_, (QStringList{QStringLiteral("apply %1").arg(i), QStringLiteral("box")}));
+      const QStringList expected = kTree[i].applies ? QStringList{QStringLiteral("apply %1").arg(i), QStringLiteral("box")}
+                                                    : QStringList{QStringLiteral("box")};
+      QCOMPARE(calls_, expected);
       QCOMPARE(ui_->ui->boxes.back().text, m(15128));
       QCOMPARE(current_page(), QString::fromLatin1(kTree[i].page));
       QCOMPARE(nav_->pending_action(), PageAction::none);
     }
-    // The apply was consumed: a later timer tick or dispatch does not run it again.
-    calls_.clear();
-    QTest::qWait(30);
-    QVERIFY(calls_.isEmpty());
+    // The apply was consumed, and no tick is on its way that could run it again.
+    QVERIFY(!change_timer()->isActive());
   }
 
   void a_burst_of_selection_changes_dispatches_the_last_node_once() {
@@ -169,7 +177,7 @@ class NavigatorTest : public QObject {
     nav_->tree()->setCurrentItem(nav_->node_item(9));
     nav_->tree()->setCurrentItem(nav_->node_item(15));
     QTRY_COMPARE(current_page(), QStringLiteral("CtrlIDTS"));
-    QTest::qWait(30);
+    QVERIFY(!change_timer()->isActive());  // no later tick left to dispatch again
     QCOMPARE(calls_, QStringList{QStringLiteral("show 15")});
   }
 
@@ -271,17 +279,55 @@ class NavigatorTest : public QObject {
     QVERIFY(!nav_->node_item(Node::razdel_name)->font(0).bold());
   }
 
-  void pages_without_an_apply_say_saved_and_run_nothing() {
-    // Heading nodes and "Индивидуальное оповещение": their tables hold everything already.
-    for (int i : {0, 5, 18, 25}) {
-      visit(i);
+  void pages_without_an_operation_run_nothing() {
+    // The window's own pages, on a host that counts every time an operation reaches for
+    // the configuration; headings get recording operations on top, as a page might.
+    struct CountingHost : PageHost {
+      memory::Configuration config;
+      int asked = 0;
+      memory::Configuration* configuration() override {
+        ++asked;
+        return &config;
+      }
+      bool demo_mode() const override { return true; }
+    } host;
+    register_pages(*nav_, host);
+    for (int i = 0; i < kNodes; ++i)
+      if (!nav_->settings_page(static_cast<Node>(i)))
+        nav_->register_page(i, {[this, i] { calls_ << QStringLiteral("show %1").arg(i); },
+                                [this, i]() -> Result<> {
+                                  calls_ << QStringLiteral("apply %1").arg(i);
+                                  return {};
+                                }});
+    const Bytes before = test::configuration_bytes(host.config);
+    QSignalSpy applied(nav_.get(), &SettingsNavigator::changes_applied);
+    for (int i = 0; i < kNodes; ++i) {
+      const QString node = QString::fromUtf8(kTree[i].caption);
       calls_.clear();
+      host.asked = 0;
+      visit(i);
+      QCOMPARE(current_page(), QString::fromLatin1(kTree[i].page));
+      // A page with a show operation reads the configuration; the others run nothing.
+      QVERIFY2(kTree[i].shows == (host.asked > 0 || !calls_.isEmpty()), qPrintable(node));
+      if (kTree[i].shows) continue;
+      QVERIFY2(calls_.isEmpty(), qPrintable(calls_.join(", ")));
+
       ui_->ui->boxes.clear();
       nav_->SaveSettingsButtonClick();
       QCOMPARE(ui_->ui->boxes.size(), std::size_t{1});
       QCOMPARE(ui_->ui->boxes.front().text, m(15128));
-      QVERIFY(calls_.isEmpty());
+      QVERIFY2(host.asked == 0 && calls_.isEmpty(), qPrintable(node));
     }
+    // Saving where a page's dialogs store at once changes nothing either.
+    for (int i = 0; i < kNodes; ++i) {
+      if (!kTree[i].shows || kTree[i].applies) continue;
+      visit(i);
+      host.asked = 0;
+      nav_->SaveSettingsButtonClick();
+      QVERIFY2(host.asked == 0, kTree[i].caption);
+    }
+    QCOMPARE(applied.count(), 0);
+    QVERIFY(test::configuration_bytes(host.config) == before);
     visit(25);
     const auto labels = nav_->pages()->currentWidget()->findChildren<QLabel*>();
     QCOMPARE(labels.first()->text(), QStringLiteral("Находится в стадии разработки"));
@@ -353,8 +399,9 @@ class NavigatorTest : public QObject {
 
     // A change still waiting for its tick when the window starts over is dropped.
     nav_->tree()->setCurrentItem(nav_->node_item(20));
+    QVERIFY(change_timer()->isActive());
     nav_->reset();
-    QTest::qWait(30);
+    QVERIFY(!change_timer()->isActive());
     QVERIFY(calls_.isEmpty());
     QCOMPARE(current_page(), QStringLiteral("EquipmentTS"));
   }

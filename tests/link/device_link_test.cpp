@@ -3,6 +3,9 @@
 
 #include "link/frames.hpp"
 #include "link/device_link.hpp"
+#include "link/pacing.hpp"
+#include "link/session.hpp"
+#include "link/system_search.hpp"
 #include "sim/sim_endpoint.hpp"
 
 using namespace vq;
@@ -87,6 +90,19 @@ TEST(Pacing, NamesAndRecording) {
   auto bad = make_pacing("fast");
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().text.find("fast"), std::string::npos);
+
+  // The recording pacing keeps a connect's waits in the order the exchange made them: the
+  // settle after opening, the answer wait, and one retry after a wrong start byte.
+  Rig r;
+  r.panel->faults().bad_start_answers = 1;
+  RecordingPacing pacing;
+  Session session{r.link, pacing, nullptr};
+  auto found = connect_panel(session, SearchKind::byte_wise);
+  ASSERT_TRUE(found) << found.error().full();
+  using std::chrono::milliseconds;
+  EXPECT_EQ(pacing.waits, (std::vector<milliseconds>{milliseconds(250), milliseconds(20), milliseconds(10),
+                                                     milliseconds(20)}));
+  EXPECT_EQ(pacing.total(), milliseconds(300));
 }
 
 namespace {

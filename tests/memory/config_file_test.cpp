@@ -2,10 +2,8 @@
 // touching the configuration, and saves that fail without harming the previous file.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +13,8 @@
 #include <vector>
 
 #include "memory/config_file.hpp"
+#include "support/file_size_cap.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq::memory;
 using vq::Bytes;
@@ -71,27 +71,6 @@ std::vector<int> load_steps() {
   return v;
 }
 
-// A folder of the test's own, removed afterwards.
-class Scratch {
- public:
-  Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("vq_cfg_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~Scratch() { fs::remove_all(dir_); }
-  fs::path operator/(const std::string& name) const { return dir_ / name; }
-  std::set<std::string> names() const {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir_)) out.insert(e.path().filename().string());
-    return out;
-  }
-
- private:
-  fs::path dir_;
-};
-
 Bytes read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -117,7 +96,7 @@ struct FileBuilder {
 }  // namespace
 
 TEST(ConfigFile, FreshConfigurationHasTheFixedLayout) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   const Configuration fresh;
   RecordingProgress progress;
   ASSERT_TRUE(save_configuration(fresh, dir / "fresh.cfg", &progress));
@@ -140,7 +119,7 @@ TEST(ConfigFile, FreshConfigurationHasTheFixedLayout) {
 }
 
 TEST(ConfigFile, SaveLoadSaveKeepsEveryByte) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   const auto path = dir / "edited.cfg";
   Configuration edited;
   mark(edited);
@@ -281,7 +260,7 @@ TEST(ConfigFile, DamagedFileIsRefusedAndChangesNothing) {
 }
 
 TEST(ConfigFile, DamagedOrUnreadableFileOnDiskNamesTheFile) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   Bytes truncated = serialize_configuration(Configuration{});
   truncated.resize(1000);
   write_file(dir / "short.cfg", truncated);
@@ -310,7 +289,7 @@ TEST(ConfigFile, DamagedOrUnreadableFileOnDiskNamesTheFile) {
 }
 
 TEST(ConfigFile, SaveThatCannotFinishLeavesNoTrace) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   fs::create_directory(dir / "taken.cfg");
   write_file(dir / "taken.cfg" / "inside", Bytes{1, 2, 3});
   write_file(dir / "plain", Bytes{4, 5});
@@ -336,34 +315,8 @@ TEST(ConfigFile, SaveThatCannotFinishLeavesNoTrace) {
   EXPECT_EQ(read_file(dir / "plain"), (Bytes{4, 5}));
 }
 
-namespace {
-
-// Caps the size of files this process may write, as a full disk would; root is held to it.
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit capped = old_;
-    capped.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &capped);
-  }
-  FileSizeCap(const FileSizeCap&) = delete;
-  FileSizeCap& operator=(const FileSizeCap&) = delete;
-  ~FileSizeCap() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
-
-}  // namespace
-
 TEST(ConfigFile, WriteFailureKeepsThePreviousFile) {
-  Scratch dir;
+  vq::test::ScratchDir dir;
   const auto path = dir / "kept.cfg";
   const Configuration fresh;
   ASSERT_TRUE(save_configuration(fresh, path));
@@ -374,7 +327,7 @@ TEST(ConfigFile, WriteFailureKeepsThePreviousFile) {
   RecordingProgress progress;
   vq::Result<> result;
   {
-    const FileSizeCap cap(20000);
+    const vq::test::FileSizeCap cap(20000);
     result = save_configuration(edited, path, &progress);
   }
   ASSERT_FALSE(result);
@@ -422,7 +375,7 @@ TEST(ConfigFile, FilesOfOtherKindsOrWithNoTableAreRefusedAndChangeNothing) {
   }
 
   // On disk the file is named, and a FIFO is refused without being opened.
-  Scratch dir;
+  vq::test::ScratchDir dir;
   write_file(dir / "demo.rpt", rpt.bytes);
   ASSERT_EQ(::mkfifo((dir / "pipe.cfg").c_str(), 0600), 0);
   const auto wrong = load_configuration(config, dir / "demo.rpt");

@@ -18,22 +18,12 @@
 #include "settings/full_transfer.hpp"
 #include "sim/demo_panel.hpp"
 #include "support/panel_rig.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Scratch {
-  fs::path dir = fs::temp_directory_path() /
-                 ("vq-backup-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  Scratch() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Scratch() { fs::remove_all(dir); }
-};
 
 std::string bytes_of(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -46,23 +36,23 @@ TEST(ConfigBackup, TheCopyIsWhatAReadSavesAndThePanelIsUntouched) {
   test::PanelRig rig;
   sim::load_demo_contents(*rig.panel);
   const auto memory_before = rig.p().memory();
-  Scratch s;
+  vq::test::ScratchDir s;
 
-  auto backup = settings::backup_panel_configuration(rig.session(), s.dir / "Conf");
+  auto backup = settings::backup_panel_configuration(rig.session(), s.path() / "Conf");
   ASSERT_TRUE(backup) << backup.error().full();
-  EXPECT_EQ(backup->parent_path(), s.dir / "Conf" / "backup");
+  EXPECT_EQ(backup->parent_path(), s.path() / "Conf" / "backup");
   EXPECT_EQ(rig.p().memory(), memory_before);
 
   memory::Configuration read;
   ASSERT_TRUE(settings::connect_for_settings(rig.session(), read));
   ASSERT_TRUE(settings::read_all(rig.session(), read));
-  ASSERT_TRUE(settings::save_settings_file(read, s.dir / "read.cfg"));
-  EXPECT_EQ(bytes_of(*backup), bytes_of(s.dir / "read.cfg"));
+  ASSERT_TRUE(settings::save_settings_file(read, s.path() / "read.cfg"));
+  EXPECT_EQ(bytes_of(*backup), bytes_of(s.path() / "read.cfg"));
 }
 
 TEST(ConfigBackup, CopiesOfOneSecondAreKeptApartAndTheLast20Stay) {
-  Scratch s;
-  const auto folder = settings::backup_folder(s.dir);
+  vq::test::ScratchDir s;
+  const auto folder = settings::backup_folder(s.path());
   fs::create_directories(folder);
   // Files of the user's own: never pruned.
   for (const char* name : {"notes.cfg", "2020-01-01_00-00-00.txt", "2020-01-01_00-00-00_x.cfg"})
@@ -72,7 +62,7 @@ TEST(ConfigBackup, CopiesOfOneSecondAreKeptApartAndTheLast20Stay) {
   for (int i = 0; i < 23; ++i) {
     memory::Configuration config;
     config.image(memory::ImageId::partitions).set_byte(0, static_cast<std::uint8_t>(i));
-    auto p = settings::save_panel_backup(config, s.dir);
+    auto p = settings::save_panel_backup(config, s.path());
     ASSERT_TRUE(p) << p.error().full();
     saved.push_back(*p);
   }
@@ -94,10 +84,10 @@ TEST(ConfigBackup, CopiesOfOneSecondAreKeptApartAndTheLast20Stay) {
 }
 
 TEST(ConfigBackup, AFolderThatCannotBeMadeIsAnError) {
-  Scratch s;
-  std::ofstream(s.dir / "Conf") << "a file where the folder goes";
+  vq::test::ScratchDir s;
+  std::ofstream(s.path() / "Conf") << "a file where the folder goes";
   memory::Configuration config;
-  const auto r = settings::save_panel_backup(config, s.dir / "Conf");
+  const auto r = settings::save_panel_backup(config, s.path() / "Conf");
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().text.find("Не удалось создать папку резервных копий"), std::string::npos) << r.error().text;
 }

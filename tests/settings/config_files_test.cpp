@@ -8,6 +8,7 @@
 #include "settings/config_files.hpp"
 #include "settings/full_transfer.hpp"
 #include "support/panel_rig.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq;
 using namespace vq::memory;
@@ -17,14 +18,8 @@ namespace {
 
 class ConfigFiles : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("vq-cfgfiles-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  vq::test::ScratchDir scratch;
+  std::filesystem::path dir = scratch.path();
 };
 
 void fill_panel(sim::VirtualPanel& p) {

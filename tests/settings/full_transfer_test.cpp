@@ -7,6 +7,7 @@
 #include "memory/memory_map.hpp"
 #include "settings/full_transfer.hpp"
 #include "support/panel_rig.hpp"
+#include "support/config_bytes.hpp"
 
 using namespace vq;
 using namespace vq::memory;
@@ -31,22 +32,7 @@ bool same_bytes(const Bytes& a, const Bytes& b, std::uint32_t address, std::uint
   return std::equal(a.begin() + address, a.begin() + address + length, b.begin() + address);
 }
 
-// Everything a configuration holds, in one row of bytes.
-Bytes snapshot(const Configuration& c) {
-  Bytes out;
-  for (const auto& s : images()) {
-    const auto d = c.image(s.id).data();
-    out.insert(out.end(), d.begin(), d.end());
-  }
-  for (const auto& s : pages()) {
-    const auto d = c.page(s.id).data();
-    out.insert(out.end(), d.begin(), d.end());
-  }
-  for (const auto& e : c.page_list()) out.insert(out.end(), e.data.begin(), e.data.end());
-  out.push_back(static_cast<std::uint8_t>(c.device.device_type));
-  out.push_back(c.device.version[0]);
-  return out;
-}
+Bytes snapshot(const Configuration& c) { return vq::test::configuration_bytes(c); }
 
 // Panel traffic: request frames and receipts.
 std::size_t traffic(const sim::VirtualPanel& p) { return p.stats().frames + p.stats().receipts; }
@@ -131,16 +117,7 @@ TEST(FullTransfer, ReadAllFillsEveryImageAndPage) {
   RecordingProgress progress;
   auto r = settings::read_all(rig.session(), config, &progress);
   ASSERT_TRUE(r) << r.error().full();
-  const auto& mem = rig.p().memory();
-  for (const auto& s : images()) {
-    const auto d = config.image(s.id).data();
-    EXPECT_TRUE(std::equal(d.begin(), d.end(), mem.begin() + s.address)) << s.name;
-  }
-  for (const auto& s : pages()) {
-    const auto d = config.page(s.id).data();
-    EXPECT_TRUE(std::equal(d.begin(), d.end(), mem.begin() + s.address)) << s.name;
-    EXPECT_TRUE(std::equal(d.begin(), d.end(), config.page_list_entry(s.id).data.begin())) << s.name;
-  }
+  EXPECT_EQ(vq::test::differences_from_panel(config, rig.p().memory(), true), std::vector<std::string>{});
   EXPECT_EQ(progress.values.front(), 10);
   EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end() - 1));
   EXPECT_EQ(progress.values.end()[-2], 100);

@@ -16,6 +16,7 @@
 #include "sim/demo_panel.hpp"
 #include "support/panel_rig.hpp"
 #include "util/cp1251.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq;
 using namespace vq::settings;
@@ -241,8 +242,7 @@ TEST(ServiceSettings, ThePanelTableRoundTripsThroughTransferAndFile) {
   const Bytes written(now.begin() + layout.address, now.begin() + layout.address + memory::kPageSize);
   EXPECT_EQ(written, original);
 
-  const auto dir = std::filesystem::temp_directory_path() / ("vq_service_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const vq::test::ScratchDir dir;
   const auto file = dir / "site.cfg";
   ASSERT_TRUE(save_settings_file(config, file));
   memory::Configuration loaded;
@@ -250,7 +250,6 @@ TEST(ServiceSettings, ThePanelTableRoundTripsThroughTransferAndFile) {
   const auto d = loaded.page(memory::PageId::service).data();
   EXPECT_EQ(Bytes(d.begin(), d.end()), original);
   EXPECT_EQ(FillServicePage(loaded), page);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "eventlog/log_file.hpp"
 #include "memory/config_file.hpp"
 #include "shell/file_kind.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq;
 using vq::shell::FileKind;
@@ -162,9 +163,8 @@ TEST(FileKind, NamesAndTheWrongKindText) {
 }
 
 TEST(FileKind, OnlyRegularFilesAreRead) {
-  const fs::path dir = fs::temp_directory_path() / ("vq_file_kind_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const vq::test::ScratchDir scratch;
+  const fs::path& dir = scratch.path();
   const fs::path fifo = dir / "pipe.cfg", file = dir / "demo.cfg", link = dir / "link.cfg";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   {
@@ -185,5 +185,4 @@ TEST(FileKind, OnlyRegularFilesAreRead) {
     ASSERT_FALSE(r) << c.path;
     EXPECT_NE(r.error().text.find(c.says), std::string::npos) << r.error().text;
   }
-  fs::remove_all(dir);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "shell/messages.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq::shell;
 
@@ -73,8 +74,7 @@ TEST(Language, HelpFileName) {
 }
 
 TEST(Language, ModuleBesideTheProgramOrTheBuiltInTable) {
-  const auto dir = std::filesystem::temp_directory_path() / ("vq-lang-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const vq::test::ScratchDir dir;
   const auto program = dir / "vantorq";
   std::ofstream(dir / "vantorq.EN") << "15039=Sorvel-630M-Q\n15027=Device: %s, firmware %d.%d.%d\n";
   std::ofstream(dir / "vantorq.TR") << "garbage without equals\n";
@@ -97,7 +97,6 @@ TEST(Language, ModuleBesideTheProgramOrTheBuiltInTable) {
   set_messages(std::move(en));
   EXPECT_EQ(format_message(msg(15027), {msg(15039), 2, 4, 7}), "Device: Sorvel-630M-Q, firmware 2.4.7");
   set_messages(MessageTable::builtin());
-  std::filesystem::remove_all(dir);
 }
 
 TEST(FormatMessage, SubstitutesInOrderAndSurvivesHostileFormats) {
@@ -131,19 +130,12 @@ std::size_t characters(const std::string& s) {
 // A fresh folder for a fake program and its language modules.
 class LanguageModule : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vq-shell-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    set_messages(MessageTable::builtin());
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { set_messages(MessageTable::builtin()); }
   void write(const std::string& name, std::string_view bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
-  std::filesystem::path dir_;
+  vq::test::ScratchDir scratch_;
+  std::filesystem::path dir_ = scratch_.path();
 };
 
 }  // namespace

@@ -6,20 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/scratch_dir.hpp"
+
 namespace vq::shell {
 namespace {
 
 class PreferencesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vq_prefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    file_ = dir_ / "vantorq.ini";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void write(const std::string& text) { std::ofstream(file_, std::ios::binary) << text; }
   std::string read() {
     std::ifstream in(file_, std::ios::binary);
@@ -27,7 +20,8 @@ class PreferencesTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  std::filesystem::path dir_, file_;
+  vq::test::ScratchDir scratch_;
+  std::filesystem::path dir_ = scratch_.path(), file_ = dir_ / "vantorq.ini";
 };
 
 TEST_F(PreferencesTest, MissingFileAndKeysGiveTheDefaults) {

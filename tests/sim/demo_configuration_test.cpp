@@ -15,6 +15,7 @@
 #include "sim/demo_configuration.hpp"
 #include "support/panel_rig.hpp"
 #include "util/cp1251.hpp"
+#include "support/config_bytes.hpp"
 
 using namespace vq;
 using namespace vq::memory;
@@ -79,15 +80,7 @@ TEST(DemoConfiguration, ReadAllKeepsEveryTableAsLoaded) {
   Configuration config;
   ASSERT_TRUE(settings::read_all(rig.session(), config));
   // The telephone and channel clean-up after a read must find nothing to clear.
-  const auto& mem = rig.p().memory();
-  for (const auto& s : images()) {
-    const auto d = config.image(s.id).data();
-    EXPECT_TRUE(std::equal(d.begin(), d.end(), mem.begin() + s.address)) << s.name;
-  }
-  for (const auto& s : pages()) {
-    const auto d = config.page(s.id).data();
-    EXPECT_TRUE(std::equal(d.begin(), d.end(), mem.begin() + s.address)) << s.name;
-  }
+  EXPECT_EQ(vq::test::differences_from_panel(config, rig.p().memory()), std::vector<std::string>{});
 }
 
 TEST(DemoConfiguration, RegisteredDevicesHoldBothCommunicatorsAndTwoRelayModules) {

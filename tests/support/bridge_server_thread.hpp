@@ -21,8 +21,13 @@ class BridgeServerThread {
     uri_ = "unix:" + socket.string();
     link::ServeOptions options;
     options.on_listening = [this](const std::string&) { listening_ = true; };
-    thread_ = std::thread([this, &device, options] { (void)link::serve_bridge(device, uri_, stop_, options); });
-    while (!listening_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread_ = std::thread([this, &device, options] {
+      (void)link::serve_bridge(device, uri_, stop_, options);
+      ended_ = true;
+    });
+    // A server that could not listen ends at once: the test then fails to connect instead
+    // of waiting here for ever.
+    while (!listening_ && !ended_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~BridgeServerThread() {
     stop_ = true;
@@ -32,11 +37,15 @@ class BridgeServerThread {
   BridgeServerThread& operator=(const BridgeServerThread&) = delete;
 
   const std::string& uri() const { return uri_; }
+  // Ends serving from any thread, the server's own included: the client's connection and the
+  // socket close, as when the far end goes away. The destructor still joins.
+  void stop_serving() { stop_ = true; }
 
  private:
   std::string uri_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> listening_{false};
+  std::atomic<bool> ended_{false};
   std::thread thread_;
 };
 

@@ -51,7 +51,7 @@ class SettingsWindowRig {
   template <class PageT = gui::SettingsPage>
   PageT* visit(gui::Node node) {
     navigator().tree()->setCurrentItem(navigator().node_item(node));
-    QTest::qWait(30);
+    // Dispatched once the tree's change notice has fired.
     [&] { QTRY_COMPARE(navigator().pending_action(), gui::PageAction::none); }();
     return qobject_cast<PageT*>(navigator().settings_page(node));
   }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "util/atomic_file.hpp"
+#include "support/scratch_dir.hpp"
 
 using namespace vq;
 namespace fs = std::filesystem;
@@ -28,14 +29,6 @@ namespace {
 
 class AtomicFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("vq-atomic-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   static void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
   static std::string text_of(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -59,7 +52,8 @@ class AtomicFile : public ::testing::Test {
     return out;
   }
 
-  fs::path dir;
+  vq::test::ScratchDir scratch;
+  fs::path dir = scratch.path();
 };
 
 TEST_F(AtomicFile, RegularFileIsReplacedWholeByRename) {

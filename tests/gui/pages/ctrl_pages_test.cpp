@@ -458,15 +458,14 @@ class CtrlPagesTest : public QObject {
     select_row(child<QTreeWidget>(page, "CtrlIDListView"), 2);
     rig.form->raise();
     rig.form->activateWindow();
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitForWindowActive(rig.form.get()));
     QVERIFY(rig.form->grab().save(out + "/identifiers.png"));
     rig.ui.ui->dialog_scripts.push_back([&](QDialog* d) {
-      QTest::qWait(200);
+      QVERIFY(QTest::qWaitForWindowExposed(d));
       QVERIFY(d->grab().save(out + "/identifier-dialog.png"));
     });
     page->CtrlIDListViewDblClick();
     rig.visit<CtrlPwdPage>(Node::ctrl_pwd);
-    QTest::qWait(300);
     QVERIFY(rig.form->grab().save(out + "/passwords.png"));
   }
 };

@@ -334,7 +334,7 @@ class RemoteCtrlPageTest : public QObject {
     list->setCurrentItem(list->topLevelItem(0));
     rig.form->raise();
     rig.form->activateWindow();
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitForWindowActive(rig.form.get()));
     QVERIFY(rig.form->grab().save(out + "/remote_control.png"));
   }
 };

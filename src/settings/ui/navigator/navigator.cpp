@@ -38,35 +38,35 @@ QLabel* heading_label(const QString& text, int pixels, QWidget* parent) {
 
 const std::vector<NavigatorNode>& navigator_nodes() {
   static const std::vector<NavigatorNode> nodes = {
-      {0, 0, "Оборудование", "EquipmentTS", "Оборудование"},
-      {1, 1, "Изменение параметров устройств", "DevSetChangeTS", "Изменение параметров устройств"},
-      {2, 2, "GSM-коммуникатор", "GSMCommTS", "GSM-коммуникатор"},
-      {3, 3, "Телефоны сервисных центров/PIN-коды", "ServiceTS", nullptr},
-      {4, 2, "Модуль PSTN", "PSTNSettingsTS", nullptr},
-      {5, 0, "Радиосеть", "RadioNetTitleTS", "Радиосеть"},
-      {6, 1, "Текущие параметры сети", "RadioNetSetTS", nullptr},
-      {7, 1, "Изменение параметров устройств", "RadioNetDevTS", nullptr},
-      {8, 0, "Разделы", "RazdelCfgTitleTS", "Разделы"},
-      {9, 1, "Настройка разделов", "RazdelCfgTS", nullptr},
-      {10, 1, "Назначение в разделы", "RPDITS", nullptr},
-      {11, 1, "Наименование разделов", "RazdelNameTS", nullptr},
-      {12, 1, "Время интегрирования", "RazdelIntegTimeTS", nullptr},
-      {13, 1, "Контроль цепи МР", "RazdelMRTS", nullptr},
-      {14, 0, "Управление", "CtrlTitleTS", "Управление"},
-      {15, 1, "Идентификаторы", "CtrlIDTS", nullptr},
-      {16, 1, "Пароли", "CtrlPwdTS", nullptr},
-      {17, 1, "Дистанционное", "RemoteCtrlTS", nullptr},
-      {18, 0, "Оповещение", "NoticeTitleTS", "Оповещение"},
-      {19, 1, "Системные выходы", "SysOutTitleTS", "Системные выходы"},
-      {20, 2, "Назначение в системе", "SysOutSignTS", nullptr},
-      {21, 2, "Настройка выходов", "SysOutSetTS", nullptr},
-      {22, 1, "Удаленное оповещение", "RemoteNoticeTitleTS", "Удаленное оповещение"},
-      {23, 2, "Телефоны получателей", "TelRcpntsTS", nullptr},
-      {24, 1, "Речевое оповещение", "SpeechNoticeTS", nullptr},
-      {25, 1, "Индивидуальное оповещение", "InWorkTS", nullptr},
-      {26, 0, "Прибор", "DeviceTitleTS", "Прибор"},
-      {27, 1, "Общие настройки", "DeviceGSettingsTS", nullptr},
-      {28, 1, "Голосовой модуль", "DeviceVModuleTS", nullptr},
+      {0, 0, "Оборудование", "EquipmentTS", "Оборудование", false, false},
+      {1, 1, "Изменение параметров устройств", "DevSetChangeTS", "Изменение параметров устройств", false, false},
+      {2, 2, "GSM-коммуникатор", "GSMCommTS", "GSM-коммуникатор", false, false},
+      {3, 3, "Телефоны сервисных центров/PIN-коды", "ServiceTS", nullptr, false, false},
+      {4, 2, "Модуль PSTN", "PSTNSettingsTS", nullptr, true, true},
+      {5, 0, "Радиосеть", "RadioNetTitleTS", "Радиосеть", false, false},
+      {6, 1, "Текущие параметры сети", "RadioNetSetTS", nullptr, true, true},
+      {7, 1, "Изменение параметров устройств", "RadioNetDevTS", nullptr, true, false},
+      {8, 0, "Разделы", "RazdelCfgTitleTS", "Разделы", false, false},
+      {9, 1, "Настройка разделов", "RazdelCfgTS", nullptr, true, false},
+      {10, 1, "Назначение в разделы", "RPDITS", nullptr, true, true},
+      {11, 1, "Наименование разделов", "RazdelNameTS", nullptr, true, true},
+      {12, 1, "Время интегрирования", "RazdelIntegTimeTS", nullptr, true, true},
+      {13, 1, "Контроль цепи МР", "RazdelMRTS", nullptr, true, false},
+      {14, 0, "Управление", "CtrlTitleTS", "Управление", false, false},
+      {15, 1, "Идентификаторы", "CtrlIDTS", nullptr, true, true},
+      {16, 1, "Пароли", "CtrlPwdTS", nullptr, true, false},
+      {17, 1, "Дистанционное", "RemoteCtrlTS", nullptr, true, false},
+      {18, 0, "Оповещение", "NoticeTitleTS", "Оповещение", false, false},
+      {19, 1, "Системные выходы", "SysOutTitleTS", "Системные выходы", false, false},
+      {20, 2, "Назначение в системе", "SysOutSignTS", nullptr, true, false},
+      {21, 2, "Настройка выходов", "SysOutSetTS", nullptr, true, true},
+      {22, 1, "Удаленное оповещение", "RemoteNoticeTitleTS", "Удаленное оповещение", false, false},
+      {23, 2, "Телефоны получателей", "TelRcpntsTS", nullptr, true, true},
+      {24, 1, "Речевое оповещение", "SpeechNoticeTS", nullptr, true, true},
+      {25, 1, "Индивидуальное оповещение", "InWorkTS", nullptr, false, false},
+      {26, 0, "Прибор", "DeviceTitleTS", "Прибор", false, false},
+      {27, 1, "Общие настройки", "DeviceGSettingsTS", nullptr, true, true},
+      {28, 1, "Голосовой модуль", "DeviceVModuleTS", nullptr, true, true},
   };
   return nodes;
 }
@@ -233,8 +233,9 @@ void SettingsNavigator::register_page(Node node, SettingsPage* page, PageHost& h
     };
   }
   ops_[static_cast<std::size_t>(index)] = std::move(ops);
-  connect(page, &SettingsPage::edited, this, [this, index, page] {
-    if (page->has_apply()) mark_pending(index, true);
+  connect(page, &SettingsPage::edited, this, [this, index, page, applies = info.applies] {
+    // Only a node that applies holds edits for "Сохранить изменения".
+    if (applies && page->has_apply()) mark_pending(index, true);
     emit edited();
   });
 }
@@ -321,8 +322,10 @@ void SettingsNavigator::DevSettingsTVChange(QTreeWidgetItem* node) {
   const auto& nodes = navigator_nodes();
   QWidget* target = nullptr;
   const PageOps* ops = nullptr;
+  const NavigatorNode* info = nullptr;
   if (index >= 0 && static_cast<std::size_t>(index) < nodes.size()) {
-    target = page(QString::fromLatin1(nodes[static_cast<std::size_t>(index)].page));
+    info = &nodes[static_cast<std::size_t>(index)];
+    target = page(QString::fromLatin1(info->page));
     ops = &ops_[static_cast<std::size_t>(index)];
   }
   if (!target) target = page(QStringLiteral("InWorkTS"));
@@ -332,12 +335,12 @@ void SettingsNavigator::DevSettingsTVChange(QTreeWidgetItem* node) {
     if (action == PageAction::show) {
       // What the page held unsaved is gone: the page shows the configuration again.
       mark_pending(index, false);
-      if (ops->show) ops->show();
+      if (info->shows && ops->show) ops->show();
     }
     if (action == PageAction::apply) {
       // "Изменения успешно сохранены!" only once the page's edits are stored: after its
       // apply succeeded, or at once for a page whose dialogs store when confirmed.
-      if (ops->apply) {
+      if (info->applies && ops->apply) {
         if (auto r = ops->apply(); !r) {
           ui().show_message(this, BoxIcon::error, caption_system(), qs(r.error().text));
           return;

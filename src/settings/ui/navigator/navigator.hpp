@@ -72,6 +72,11 @@ struct NavigatorNode {
   const char* caption;
   const char* page;     // objectName of the page in PageControl1
   const char* heading;  // heading text of a heading page, or nullptr
+  // What a visit and "Сохранить изменения" run there. Headings, the page in development and
+  // the service page run neither, and pages whose dialogs store at once have no apply:
+  // whatever is registered for them, the dispatch leaves it alone.
+  bool shows;
+  bool applies;
 };
 // The 29 nodes in tree order.
 const std::vector<NavigatorNode>& navigator_nodes();
