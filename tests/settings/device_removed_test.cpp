@@ -92,7 +92,7 @@ TEST(DeviceRemoved, MidJobEndsWithTheConnectionGoneAndTheConfigurationAsItWas) {
                                           : settings::write_all(s, config, &progress);
     ASSERT_FALSE(r) << where;
     EXPECT_TRUE(rig.vanishing.gone()) << where;
-    EXPECT_NE(r.error().code, link::kTransportTimeout) << where << ": " << r.error().full();
+    EXPECT_NE(r.error().kind, ErrorKind::no_answer) << where << ": " << r.error().full();
     EXPECT_FALSE(r.error().full().empty()) << where;
     EXPECT_EQ(test::configuration_bytes(config), held) << where << ": the window's images changed";
     if (c.job == Job::read_all) {
