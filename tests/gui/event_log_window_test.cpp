@@ -259,6 +259,7 @@ class EventLogWindowTest : public QObject {
     QVERIFY(!action("FileOpenAction")->isEnabled());
     // Still in the search's 250 ms wait: the read stops before its first table.
     form_->cancel_job();
+    QVERIFY2(!action("CancelAction")->isEnabled(), "asked once, Cancel goes off");
     form_->wait_for_job();
     QCOMPARE(form_->status_text(StatusPanel::activity), qs(link::kTextCancelled));
     QVERIFY(box_texts().isEmpty());
