@@ -284,6 +284,7 @@ void TQChangeSoftForm::build_body(QVBoxLayout* layout) {
                      {QStringLiteral("Тип прибора"), QStringLiteral("Тип встроенного модуля"), QStringLiteral("Версия ПО"),
                       QStringLiteral("Версия банка слов"), QStringLiteral("Дополнительная информация")},
                      {200, 150, 100, 150, 185});
+  for (int column = 0; column < 4; ++column) widen_for_sample(list_view2_, column, QString());  // headers whole
   list_view2_->setFixedHeight(113);
   layout->addWidget(list_view2_);
 }
