@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/mode_select_form.hpp"
+#include "app/qt_translations.hpp"
 #include "app/start_options.hpp"
 #include "eventlog/ui/mstore_form.hpp"
 #include "firmware/ui/change_soft_form.hpp"
@@ -127,6 +128,8 @@ int run_application(int argc, char** argv, const QElapsedTimer& since_main) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vantorq"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vantorq.png")));
+  if (!install_qt_translations(app))
+    std::fprintf(stderr, "vantorq: перевод диалогов Qt (qtbase_ru.qm) не найден, они будут на английском\n");
 
   try {
     auto options = parse_start_options(QApplication::arguments());

@@ -38,10 +38,10 @@ struct ModeButton {
 
 // The pages are always the Russian ones, whatever the interface language.
 const ModeButton kModes[4] = {
-    {"Mode1", "Обновление ПО ППКОП и других устройств системы", "mode1descr_RU.html"},
-    {"Mode2", "Обновление ПО встроенных модулей (ВМ)", nullptr},
-    {"Mode3", "Настройка системы", "mode3descr_RU.html"},
-    {"Mode4", "Журнал событий", "mode4descr_RU.html"},
+    {"Mode1", "&Обновление ПО ППКОП и других устройств системы", "mode1descr_RU.html"},
+    {"Mode2", "Обновление ПО &встроенных модулей (ВМ)", nullptr},
+    {"Mode3", "&Настройка системы", "mode3descr_RU.html"},
+    {"Mode4", "&Журнал событий", "mode4descr_RU.html"},
 };
 
 // Placeholders for the maker's site and support address, shown nowhere.
@@ -98,9 +98,9 @@ TQModeSelectForm::TQModeSelectForm(AppContext& context, QWidget* parent)
     extra_layout->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
   };
-  add_extra("WWWSpdBtn", QStringLiteral("Посетите наш сайт"), &TQModeSelectForm::WWWSpdBtnClick);
-  add_extra("EmailSpdBtn", QStringLiteral("Пишите нам"), &TQModeSelectForm::EmailSpdBtnClick);
-  add_extra("HelpSpdBtn", QStringLiteral("Настройки программы"), &TQModeSelectForm::HelpSpdBtnClick);
+  add_extra("WWWSpdBtn", QStringLiteral("&Посетите наш сайт"), &TQModeSelectForm::WWWSpdBtnClick);
+  add_extra("EmailSpdBtn", QStringLiteral("Пиш&ите нам"), &TQModeSelectForm::EmailSpdBtnClick);
+  add_extra("HelpSpdBtn", QStringLiteral("Настройки п&рограммы"), &TQModeSelectForm::HelpSpdBtnClick);
   www_label_ = new QLabel(kMakerSite, extra_box);
   www_label_->setObjectName(QStringLiteral("wwwLabel"));
   www_label_->hide();
@@ -130,11 +130,11 @@ TQModeSelectForm::TQModeSelectForm(AppContext& context, QWidget* parent)
   });
   description_layout->addWidget(description_);
 
-  continue_ = new QPushButton(QStringLiteral("Продолжить"), this);
+  continue_ = new QPushButton(QStringLiteral("Про&должить"), this);
   continue_->setObjectName(QStringLiteral("ContinueBitBtn"));
   continue_->setEnabled(false);
   continue_->setDefault(true);
-  auto* exit = new QPushButton(QStringLiteral("Выход"), this);
+  auto* exit = new QPushButton(QStringLiteral("В&ыход"), this);
   exit->setObjectName(QStringLiteral("ExitBitBtn"));
   exit->setAutoDefault(false);
   connect(continue_, &QPushButton::clicked, this, [this] { ContinueBitBtnClick(); });

@@ -19,6 +19,7 @@
 #include "shell/data_folders.hpp"
 #include "shell/ui/qt_text.hpp"
 #include "shell/ui/start_mode.hpp"
+#include "shell/ui/window_fit.hpp"
 #include "sim/demo_panel.hpp"
 #include "sim/relay_module.hpp"
 #include "sim/virtual_panel.hpp"
@@ -157,7 +158,8 @@ class ChangeSoftFormTest : public QObject {
   void shows_every_known_file_in_demo_mode() {
     form_->show();
     QCOMPARE(form_->windowTitle(), m(15029));
-    QCOMPARE(form_->size(), QSize(800, 600));
+    // 800 × 600, frame included within the screen.
+    QCOMPARE(form_->size(), QSize(800, 600).boundedTo(vq::gui::screen_room(form_.get())));
     QCOMPARE(catalogue_names(), (QStringList{"630M_2_5_0.tsk", "630M_notes.txt", "517_1_4_7.tsk", "526_1_2_4.tsk"}));
     // By model from the folder: three numbers for the panel, two for the others.
     QCOMPARE(column("ListView1", 1), (QStringList{"2.5.0", "2.5.0", "4.7", "2.4"}));
@@ -301,8 +303,8 @@ class ChangeSoftFormTest : public QObject {
     QCOMPARE(list("ListView2")->topLevelItemCount(), 0);
     QCOMPARE(states(), (States{true, false, false}));
     QCOMPARE(form_->gauge(), 0);
-    // The exchange was logged.
-    QVERIFY(form_->log_text().contains("0x"));
+    // The exchange was logged, the search's request a line of its own.
+    QVERIFY(form_->log_text().contains(" → 55 00 00 80 00 6D CC"));
   }
 
   void answering_no_changes_nothing() {
@@ -630,7 +632,7 @@ class ChangeSoftFormTest : public QObject {
     QApplication::sendEvent(form_.get(), &chord);
     QVERIFY(memo->isVisible());
     // What was logged while hidden is there once shown.
-    QVERIFY(memo->toPlainText().contains("Send query:"));
+    QVERIFY(memo->toPlainText().contains(QStringLiteral(" → ")));
     QCOMPARE(memo->toPlainText(), form_->log_text());
     QApplication::sendEvent(form_.get(), &chord);
     QVERIFY(!memo->isVisible());

@@ -719,7 +719,9 @@ class EventLogWindowTest : public QObject {
     QVERIFY(form_->service_visible());
     for (const char* name : {"logMemo", "tmpListB", "Button1", "OSJButton"})
       QVERIFY2(form_->findChild<QWidget*>(name)->isVisible(), name);
-    QCOMPARE(memo->height(), 390);
+    // 390 high where the window has room for it.
+    form_->resize(800, 900);
+    QTRY_COMPARE(memo->height(), 390);
     QVERIFY(action("ReportAction")->isEnabled());
     QVERIFY(action("ShowAllCurrentAction")->isEnabled());
     QApplication::sendEvent(form_.get(), &chord);

@@ -97,7 +97,8 @@ class ModeSelectTest : public QObject {
     for (const auto& c : captions) {
       auto* b = button(QString::fromLatin1(c.name));
       QVERIFY2(b, c.name);
-      QCOMPARE(b->text(), QString::fromUtf8(c.caption));
+      QCOMPARE(QString(b->text()).remove(QLatin1Char('&')), QString::fromUtf8(c.caption));
+      QVERIFY2(b->text().count(QLatin1Char('&')) == 1, c.name);  // Alt and a letter reach it
     }
     QVERIFY(!button("Mode2")->isVisible());
     QVERIFY(!button("Mode2")->isEnabled());

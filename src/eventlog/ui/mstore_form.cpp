@@ -37,11 +37,13 @@
 #include "link/pacing.hpp"
 #include "link/session.hpp"
 #include "link/system_search.hpp"
+#include "link/frame_lines.hpp"
 #include "link/trace.hpp"
 #include "link/device_link.hpp"
 #include "settings/ui/frame/status_strip.hpp"
 #include "settings/ui/frame/transfer_runner.hpp"
 #include "shell/file_kind.hpp"
+#include "shell/ui/exchange_log.hpp"
 #include "shell/ui/qt_text.hpp"
 #include "shell/ui/service_chord.hpp"
 #include "shell/ui/ui_services.hpp"
@@ -65,7 +67,7 @@ struct TQMStoreForm::Loaded {
 
 namespace {
 
-constexpr int kLogLines = 20000;
+constexpr int kLogLines = 20000;  // the trace kept while the log is hidden
 const QString kMakerSite = QStringLiteral("www.example.com");
 const QString kSupportEmail = QStringLiteral("support@example.com");
 
@@ -134,41 +136,46 @@ void TQMStoreForm::build_actions() {
     connect(a, &QAction::triggered, this, handler);
     return a;
   };
-  connect_ = action("MenuConnectAction", QStringLiteral("Считать журнал"), [this] { MenuConnectActionExecute(); });
+  connect_ = action("MenuConnectAction", QStringLiteral("&Считать журнал"), [this] { MenuConnectActionExecute(); });
   connect_->setToolTip(QStringLiteral("Считать журнал событий"));
   // Kept for its name: the window has no disconnect of its own.
-  disconnect_ = new QAction(QStringLiteral("Отключиться"), this);
+  disconnect_ = new QAction(QStringLiteral("Отк&лючиться"), this);
   disconnect_->setObjectName(QStringLiteral("MenuDisonnectAction"));
   disconnect_->setEnabled(false);
-  online_ = action("MenuOnlineAction", QStringLiteral("Онлайн"), [this] { MenuOnlineActionExecute(); });
-  demo_action_ = action("MenuDemoAction", QStringLiteral("Демо"), [this] { MenuDemoActionExecute(); });
+  online_ = action("MenuOnlineAction", QStringLiteral("&Онлайн"), [this] { MenuOnlineActionExecute(); });
+  demo_action_ = action("MenuDemoAction", QStringLiteral("&Демо"), [this] { MenuDemoActionExecute(); });
   auto* modes = new QActionGroup(this);
   for (auto* a : {online_, demo_action_}) {
     a->setCheckable(true);
     modes->addAction(a);
   }
-  file_open_ = action("FileOpenAction", QStringLiteral("Открыть"), [this] { FileOpenActionExecute(); });
+  file_open_ = action("FileOpenAction", QStringLiteral("&Открыть"), [this] { FileOpenActionExecute(); });
   file_open_->setToolTip(QStringLiteral("Открыть файл"));
-  file_save_ = action("FileSaveAction", QStringLiteral("Сохранить"), [this] { FileSaveActionExecute(); });
+  file_save_ = action("FileSaveAction", QStringLiteral("&Сохранить"), [this] { FileSaveActionExecute(); });
   file_save_->setToolTip(QStringLiteral("Сохранить журнал в файл"));
-  html_ = action("HtmlExportAction", QStringLiteral("Экспорт в HTML"), [this] { ToolButton6Click(); });
+  html_ = action("HtmlExportAction", QStringLiteral("Экспорт в &HTML"), [this] { ToolButton6Click(); });
   html_->setToolTip(QStringLiteral("Экспортировать ввиде html-страницы"));
-  excel_ = action("ToExcelAction", QStringLiteral("Экспорт в Excel"), [this] { ToExcelActionExecute(); });
+  excel_ = action("ToExcelAction", QStringLiteral("Экспорт в &Excel"), [this] { ToExcelActionExecute(); });
   excel_->setToolTip(QStringLiteral("Экспортировать в Excel"));
-  show_all_ = action("ShowAllCurrentAction", QStringLiteral("показать все"), [this] { ShowAllCurrentActionExecute(); });
-  report_ = action("ReportAction", QStringLiteral("фильтровать по ..."), [this] { ReportActionExecute(); });
-  cancel_ = action("CancelAction", QStringLiteral("Прервать"), [this] { cancel_job(); });
+  show_all_ = action("ShowAllCurrentAction", QStringLiteral("&показать все"), [this] { ShowAllCurrentActionExecute(); });
+  report_ = action("ReportAction", QStringLiteral("&фильтровать по ..."), [this] { ReportActionExecute(); });
+  cancel_ = action("CancelAction", QStringLiteral("&Прервать"), [this] { cancel_job(); });
   cancel_->setToolTip(QStringLiteral("Прервать чтение"));
-  copy_ = action("CopyRowsAction", QStringLiteral("Копировать"), [this] { copy_rows(); });
+  copy_ = action("CopyRowsAction", QStringLiteral("&Копировать"), [this] { copy_rows(); });
   copy_->setShortcut(QKeySequence::Copy);
+  // The keys every desktop program answers; F5 reads the panel's journal again.
+  file_open_->setShortcut(QKeySequence::Open);
+  file_save_->setShortcut(QKeySequence::Save);
+  connect_->setShortcut(QKeySequence(Qt::Key_F5));
   copy_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  close_form_ = action("CloseFormAction", QStringLiteral("Выход"), [this] { close(); });
-  www_ = action("wwwAction", QStringLiteral("Посетить наш сайт"), [this] {
+  close_form_ = action("CloseFormAction", QStringLiteral("В&ыход"), [this] { close(); });
+  close_form_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  www_ = action("wwwAction", QStringLiteral("&Посетить наш сайт"), [this] {
     const QUrl url(QStringLiteral("http://") + findChild<QLabel*>(QStringLiteral("wwwLabel"))->text());
     if (!ui().open_url(url))
       ui().show_message(this, BoxIcon::error, caption_system(), QStringLiteral("Не удалось открыть ") + url.toDisplayString());
   });
-  email_ = action("EmailAction", QStringLiteral("Написать письмо"), [this] {
+  email_ = action("EmailAction", QStringLiteral("&Написать письмо"), [this] {
     QUrl url(QStringLiteral("mailto:") + findChild<QLabel*>(QStringLiteral("EmailLabel"))->text());
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("subject"), m(15316));
@@ -176,17 +183,17 @@ void TQMStoreForm::build_actions() {
     if (!ui().open_url(url))
       ui().show_message(this, BoxIcon::error, caption_system(), QStringLiteral("Не удалось открыть ") + url.toDisplayString());
   });
-  help_ = new QAction(QStringLiteral("Вызов справки"), this);
+  help_ = new QAction(QStringLiteral("&Вызов справки"), this);
   help_->setObjectName(QStringLiteral("ShowHelpAction"));
   help_->setEnabled(false);
-  about_ = new QAction(QStringLiteral("О программе"), this);
+  about_ = new QAction(QStringLiteral("&О программе"), this);
   about_->setObjectName(QStringLiteral("AboutAction"));
   about_->setEnabled(false);
 }
 
 void TQMStoreForm::lay_out() {
   auto* menu_bar = new QMenuBar(this);
-  auto* file = menu_bar->addMenu(QStringLiteral("Файл"));
+  auto* file = menu_bar->addMenu(QStringLiteral("&Файл"));
   file->addAction(file_open_);
   file->addAction(file_save_);
   file->addSeparator();
@@ -194,21 +201,21 @@ void TQMStoreForm::lay_out() {
   file->addAction(excel_);
   file->addSeparator();
   file->addAction(close_form_);
-  auto* device = menu_bar->addMenu(QStringLiteral("Прибор"));
+  auto* device = menu_bar->addMenu(QStringLiteral("&Прибор"));
   device->addAction(connect_);
   device->addAction(cancel_);
-  auto* filter = menu_bar->addMenu(QStringLiteral("Фильтр"));
+  auto* filter = menu_bar->addMenu(QStringLiteral("Ф&ильтр"));
   filter->addAction(show_all_);
   filter->addAction(report_);
-  auto* settings = menu_bar->addMenu(QStringLiteral("Настройки"));
-  auto* mode = settings->addMenu(QStringLiteral("Режим работы"));
+  auto* settings = menu_bar->addMenu(QStringLiteral("&Настройки"));
+  auto* mode = settings->addMenu(QStringLiteral("&Режим работы"));
   mode->addAction(online_);
   mode->addAction(demo_action_);
   // The window always talks over USB: the port items only say so.
-  auto* port = settings->addMenu(QStringLiteral("Порт связи"));
+  auto* port = settings->addMenu(QStringLiteral("&Порт связи"));
   auto* ports = new QActionGroup(this);
   const char* const port_names[] = {"PortComAction", "PortUsbAction", "PortUsbAmBmAction"};
-  const QString port_texts[] = {QStringLiteral("COM"), QStringLiteral("USB интерфейс"), QStringLiteral("USB AM/BM")};
+  const QString port_texts[] = {QStringLiteral("&COM"), QStringLiteral("USB &интерфейс"), QStringLiteral("USB &AM/BM")};
   for (int i = 0; i < 3; ++i) {
     auto* a = port->addAction(port_texts[i]);
     a->setObjectName(QString::fromLatin1(port_names[i]));
@@ -217,7 +224,7 @@ void TQMStoreForm::lay_out() {
     a->setEnabled(false);
     ports->addAction(a);
   }
-  auto* help = menu_bar->addMenu(QStringLiteral("Помощь"));
+  auto* help = menu_bar->addMenu(QStringLiteral("П&омощь"));
   help->addAction(help_);
   help->addAction(www_);
   help->addAction(email_);
@@ -280,6 +287,16 @@ void TQMStoreForm::lay_out() {
   view_->setSortingEnabled(true);
   for (std::size_t c = 0; c < eventlog::kListColumnCount; ++c)
     view_->setColumnWidth(static_cast<int>(c), eventlog::kDefaultListColumnWidths[c]);
+  {
+    // The widths suit a smaller font: the number and the date and time are never cut.
+    constexpr int kPadding = 16;
+    const QFontMetrics fm(view_->font());
+    const auto widen = [this, &fm](int column, const QString& sample) {
+      view_->setColumnWidth(column, std::max(view_->columnWidth(column), fm.horizontalAdvance(sample) + kPadding));
+    };
+    widen(0, QStringLiteral("99999"));
+    widen(2, QStringLiteral("13.12.2026 11:38:04"));
+  }
   view_->setColumnHidden(1, true);  // EventID
   view_->addAction(copy_);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -293,10 +310,12 @@ void TQMStoreForm::lay_out() {
   });
 
   // The service controls, shown by the chord.
-  log_memo_ = new QPlainTextEdit(this);
-  log_memo_->setObjectName(QStringLiteral("logMemo"));
-  log_memo_->setReadOnly(true);
-  log_memo_->setMaximumBlockCount(kLogLines);
+  log_memo_ = new ExchangeLog(this);
+  log_memo_->set_text_source([this] {
+    QStringList all;
+    for (const auto& b : trace_tail_) all << b.text;
+    return all.join(QLatin1Char('\n'));
+  });
   tmp_list_ = new QListWidget(this);
   tmp_list_->setObjectName(QStringLiteral("tmpListB"));
   button1_ = new QPushButton(QStringLiteral("Button1"), this);
@@ -306,8 +325,8 @@ void TQMStoreForm::lay_out() {
   connect(button1_, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(osj_button_, &QPushButton::clicked, this, [this] { OSJButtonClick(); });
   auto* service = new QVBoxLayout;
-  service->addWidget(log_memo_);
-  service->addWidget(tmp_list_);
+  service->addWidget(log_memo_, 2);
+  service->addWidget(tmp_list_, 1);
   service->addWidget(button1_);
   service->addWidget(osj_button_);
   service->addStretch();
@@ -353,8 +372,13 @@ void TQMStoreForm::set_service_visible(bool visible) {
     log_memo_->setPlainText(all.join(QLatin1Char('\n')));
   }
   service_visible_ = visible;
-  log_memo_->setFixedSize(240, visible ? 390 : 1);
-  tmp_list_->setFixedSize(240, visible ? 190 : 1);
+  // 390 and 190 high where there is room; a small screen gets them shorter.
+  log_memo_->setFixedWidth(240);
+  tmp_list_->setFixedWidth(240);
+  log_memo_->setMinimumHeight(visible ? 120 : 1);
+  log_memo_->setMaximumHeight(visible ? 390 : 1);
+  tmp_list_->setMinimumHeight(visible ? 60 : 1);
+  tmp_list_->setMaximumHeight(visible ? 190 : 1);
   for (QWidget* w : std::initializer_list<QWidget*>{log_memo_, tmp_list_, button1_, osj_button_}) w->setVisible(visible);
 }
 
@@ -429,7 +453,8 @@ void TQMStoreForm::start_job(Job job, const QString& file) {
     work = [this, l = link_.get(), pc = pacing_.get(), ft = file_trace_.get(), data_dir](
                link::Progress& progress, link::Trace& trace) -> Result<> {
       link::TeeTrace tee(trace, ft);
-      link::Session s{*l, *pc, &tee};
+      link::FrameLines frames(tee);
+      link::Session s{*l, *pc, &frames};
       s.link.close();  // a fresh search every time
       auto read = eventlog::read_journal(s, &progress);
       if (!read) return std::unexpected(read.error());
@@ -469,11 +494,13 @@ void TQMStoreForm::start_job(Job job, const QString& file) {
     };
   }
   QApplication::setOverrideCursor(Qt::BusyCursor);
+  focus_.remember(this);
   runner_->start(std::move(work), [this, job](const Result<>& r) {
     QApplication::restoreOverrideCursor();
     apply_states();
     job_done(job, r);
     apply_states();
+    focus_.restore(this, view_);
     emit job_finished();
   });
   apply_states();
@@ -772,8 +799,13 @@ QString TQMStoreForm::status_text(StatusPanel panel) const { return status_->pan
 int TQMStoreForm::gauge() const { return status_->gauge(); }
 
 void TQMStoreForm::showEvent(QShowEvent* event) {
+  if (!event->spontaneous() && !fitted_) {
+    fitted_ = true;
+    fit_to_screen(this, QSize(800, 600));
+  }
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
+  log_memo_->set_save_folder(report_folder());
   std::error_code ec;
   std::filesystem::create_directories(context_.folder("Report"), ec);
   status_->device_line()->hide();
@@ -784,7 +816,7 @@ void TQMStoreForm::showEvent(QShowEvent* event) {
 
 void TQMStoreForm::keyPressEvent(QKeyEvent* event) {
   if (is_service_chord(event)) {
-    set_service_visible(!service_visible_);
+    service_width_.set_visible(this, !service_visible_, [this] { set_service_visible(!service_visible_); });
     report_enabled_ = true;
     apply_states();
     return;

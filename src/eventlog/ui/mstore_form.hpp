@@ -16,6 +16,8 @@
 #include "memory/configuration.hpp"
 #include "settings/ui/frame/status_strip.hpp"
 #include "shell/ui/app_context.hpp"
+#include "shell/ui/exchange_log.hpp"
+#include "shell/ui/window_fit.hpp"
 #include "util/result.hpp"
 
 class QAction;
@@ -23,7 +25,6 @@ class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
@@ -131,7 +132,10 @@ class TQMStoreForm : public QDialog {
   EventDayChart* chart_ = nullptr;
   QLineEdit* search_ = nullptr;
   QLabel* shown_count_ = nullptr;
-  QPlainTextEdit* log_memo_ = nullptr;
+  ExchangeLog* log_memo_ = nullptr;
+  ServiceWidth service_width_;
+  FocusKeeper focus_;
+  bool fitted_ = false;  // opened within the screen once; later visits keep the user's size
   // The latest exchange lines; the hidden log is filled from them only when it is shown, so a
   // read's byte-wise trace never holds the window up.
   // Kept as the batches came (never split line by line while hidden), the oldest dropped once

@@ -28,10 +28,13 @@
 #include "firmware/ui/firmware_lists.hpp"
 #include "link/system_search.hpp"
 #include "settings/ui/frame/transfer_runner.hpp"
+#include "shell/ui/elided_label.hpp"
+#include "shell/ui/exchange_log.hpp"
 #include "shell/ui/qt_text.hpp"
 #include "shell/ui/service_chord.hpp"
 #include "shell/ui/start_mode.hpp"
 #include "shell/ui/ui_services.hpp"
+#include "shell/ui/window_fit.hpp"
 
 namespace vq::gui {
 namespace {
@@ -95,7 +98,8 @@ TQChangeSoftForm::TQChangeSoftForm(AppContext& context, QWidget* parent)
       context_(context),
       connection_(std::make_unique<FirmwareConnection>(context)) {
   setObjectName(QStringLiteral("TQChangeSoftForm"));
-  setFixedSize(800, 600);
+  // 800 by 600 where the screen has room; smaller screens get it smaller (see showEvent).
+  resize(800, 600);
   setAcceptDrops(true);
   setSizeGripEnabled(false);
 
@@ -130,36 +134,39 @@ void TQChangeSoftForm::build_actions() {
     return a;
   };
   const auto none = QStyle::SP_CustomBase;
-  file_open_ = make("FileOpenAction", QStringLiteral("Открыть"), QStringLiteral("Открыть файл"),
+  file_open_ = make("FileOpenAction", QStringLiteral("&Открыть"), QStringLiteral("Открыть файл"),
                     QStyle::SP_DialogOpenButton, &TQChangeSoftForm::FileOpenActionExecute);
-  file_save_ = make("FileSaveAction", QStringLiteral("Сохранить"), QStringLiteral("Сохранить файл"),
+  file_save_ = make("FileSaveAction", QStringLiteral("&Сохранить"), QStringLiteral("Сохранить файл"),
                     QStyle::SP_DialogSaveButton, nullptr);
   file_save_->setEnabled(false);
-  close_form_ = make("CloseFormAction", QStringLiteral("Выход"), QStringLiteral("Выход"), QStyle::SP_DialogCloseButton,
+  close_form_ = make("CloseFormAction", QStringLiteral("В&ыход"), QStringLiteral("Выход"), QStyle::SP_DialogCloseButton,
                      nullptr);
   connect(close_form_, &QAction::triggered, this, [this] { close(); });
-  connect_ = make("MenuConnectAction", QStringLiteral("Установить связь"), QStringLiteral("Установить связь"),
+  file_open_->setShortcut(QKeySequence::Open);
+  file_save_->setShortcut(QKeySequence::Save);
+  close_form_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  connect_ = make("MenuConnectAction", QStringLiteral("&Установить связь"), QStringLiteral("Установить связь"),
                   QStyle::SP_DriveNetIcon, &TQChangeSoftForm::MenuConnectActionExecute);
-  disconnect_ = make("MenuDisonnectAction", QStringLiteral("Разорвать связь"), QStringLiteral("Разорвать связь"),
+  disconnect_ = make("MenuDisonnectAction", QStringLiteral("&Разорвать связь"), QStringLiteral("Разорвать связь"),
                      QStyle::SP_BrowserStop, &TQChangeSoftForm::MenuDisonnectActionExecute);
-  write_ = make("MenuWriteAction", QStringLiteral("Записать в"), QStringLiteral("Записать в прибор"),
+  write_ = make("MenuWriteAction", QStringLiteral("&Записать в"), QStringLiteral("Записать в прибор"),
                 QStyle::SP_ArrowDown, &TQChangeSoftForm::MenuWriteActionExecute);
-  read_ = make("MenuReadAction", QStringLiteral("Считать из"), QStringLiteral("Считать из прибора"),
+  read_ = make("MenuReadAction", QStringLiteral("&Считать из"), QStringLiteral("Считать из прибора"),
                QStyle::SP_ArrowUp, nullptr);
   read_->setEnabled(false);
-  demo_ = make("MenuDemoAction", QStringLiteral("Демо"), {}, none, &TQChangeSoftForm::MenuDemoActionExecute);
-  online_ = make("MenuOnlineAction", QStringLiteral("Онлайн"), {}, none, &TQChangeSoftForm::MenuOnlineActionExecute);
+  demo_ = make("MenuDemoAction", QStringLiteral("&Демо"), {}, none, &TQChangeSoftForm::MenuDemoActionExecute);
+  online_ = make("MenuOnlineAction", QStringLiteral("&Онлайн"), {}, none, &TQChangeSoftForm::MenuOnlineActionExecute);
   for (auto* a : {demo_, online_}) a->setCheckable(true);
   auto* modes = new QActionGroup(this);
   modes->addAction(demo_);
   modes->addAction(online_);
   demo_->setChecked(true);
 
-  com_port_ = make("ComPortAction", QStringLiteral("COM"), {}, none, nullptr);
-  usb_interface_ = make("UsbInterfaceAction", QStringLiteral("USB интерфейс"), {}, none, nullptr);
-  usb_ambm_ = make("UsbAmBmAction", QStringLiteral("USB AM/BM"), {}, none, nullptr);
-  virtual_panel_ = make("VirtualPanelAction", QStringLiteral("Виртуальный прибор"), {}, none, nullptr);
-  virtual_relay_ = make("VirtualRelayAction", QStringLiteral("Виртуальный модуль реле"), {}, none, nullptr);
+  com_port_ = make("ComPortAction", QStringLiteral("&COM"), {}, none, nullptr);
+  usb_interface_ = make("UsbInterfaceAction", QStringLiteral("USB &интерфейс"), {}, none, nullptr);
+  usb_ambm_ = make("UsbAmBmAction", QStringLiteral("USB &AM/BM"), {}, none, nullptr);
+  virtual_panel_ = make("VirtualPanelAction", QStringLiteral("&Виртуальный прибор"), {}, none, nullptr);
+  virtual_relay_ = make("VirtualRelayAction", QStringLiteral("Виртуальный &модуль реле"), {}, none, nullptr);
   auto* ports = new QActionGroup(this);
   for (auto* a : {com_port_, usb_interface_, usb_ambm_, virtual_panel_, virtual_relay_}) {
     a->setCheckable(true);
@@ -168,14 +175,14 @@ void TQChangeSoftForm::build_actions() {
   com_port_->setEnabled(false);
   usb_ambm_->setChecked(true);
 
-  help_ = make("ShowHelpAction", QStringLiteral("Вызов справки"), QStringLiteral("Справка"),
+  help_ = make("ShowHelpAction", QStringLiteral("&Вызов справки"), QStringLiteral("Справка"),
                QStyle::SP_DialogHelpButton, nullptr);
   help_->setEnabled(false);
-  www_ = make("wwwAction", QStringLiteral("Посетить наш сайт"), QStringLiteral("Посетить наш сайт"),
+  www_ = make("wwwAction", QStringLiteral("&Посетить наш сайт"), QStringLiteral("Посетить наш сайт"),
               QStyle::SP_DirHomeIcon, &TQChangeSoftForm::wwwActionExecute);
-  email_ = make("EmailAction", QStringLiteral("Написать письмо"), QStringLiteral("Написать письмо"),
+  email_ = make("EmailAction", QStringLiteral("&Написать письмо"), QStringLiteral("Написать письмо"),
                 QStyle::SP_FileDialogContentsView, &TQChangeSoftForm::EmailActionExecute);
-  about_ = make("AboutAction", QStringLiteral("О программе"), {}, none, nullptr);
+  about_ = make("AboutAction", QStringLiteral("&О программе"), {}, none, nullptr);
   about_->setEnabled(false);
   about_->setVisible(false);
 }
@@ -183,21 +190,21 @@ void TQChangeSoftForm::build_actions() {
 void TQChangeSoftForm::build_menus_and_toolbar(QVBoxLayout* layout) {
   auto* bar = new QMenuBar(this);
   bar->setObjectName(QStringLiteral("MainMenu"));
-  auto* file = bar->addMenu(QStringLiteral("Файл"));
+  auto* file = bar->addMenu(QStringLiteral("&Файл"));
   file->addActions({file_open_, file_save_});
   file->addSeparator();
   file->addAction(close_form_);
-  auto* device = bar->addMenu(QStringLiteral("Прибор"));
+  auto* device = bar->addMenu(QStringLiteral("&Прибор"));
   device->addActions({connect_, disconnect_});
   device->addSeparator();
   device->addActions({write_, read_});
-  auto* settings = bar->addMenu(QStringLiteral("Настройки"));
-  settings->addMenu(QStringLiteral("Режим работы"))->addActions({demo_, online_});
-  auto* ports = settings->addMenu(QStringLiteral("Порт связи"));
+  auto* settings = bar->addMenu(QStringLiteral("&Настройки"));
+  settings->addMenu(QStringLiteral("&Режим работы"))->addActions({demo_, online_});
+  auto* ports = settings->addMenu(QStringLiteral("&Порт связи"));
   ports->addActions({com_port_, usb_interface_, usb_ambm_});
   ports->addSeparator();
   ports->addActions({virtual_panel_, virtual_relay_});
-  auto* help = bar->addMenu(QStringLiteral("Помощь"));
+  auto* help = bar->addMenu(QStringLiteral("П&омощь"));
   help->addActions({help_, www_, email_, about_});
   layout->setMenuBar(bar);
 
@@ -216,7 +223,8 @@ void TQChangeSoftForm::build_menus_and_toolbar(QVBoxLayout* layout) {
   gauge_->setObjectName(QStringLiteral("MainProgressGauge"));
   gauge_->setRange(0, 100);
   gauge_->setValue(0);
-  gauge_->setFixedWidth(220);
+  gauge_->setMinimumWidth(60);
+  gauge_->setMaximumWidth(220);
   tools->addWidget(gauge_);
   layout->addWidget(tools);
 }
@@ -227,6 +235,8 @@ void TQChangeSoftForm::build_body(QVBoxLayout* layout) {
                      {QStringLiteral("Имя файла"), QStringLiteral("Версия ПО"), QStringLiteral("Размер"),
                       QStringLiteral("Дата создания"), QStringLiteral("Путь")},
                      {165, 100, 90, 130, 300});
+  widen_for_sample(list_view1_, 2, QStringLiteral("9 999 999"));
+  widen_for_sample(list_view1_, 3, QStringLiteral("13.12.2026 11:38:04"));
   list_view1_->setFixedHeight(150);
   layout->addWidget(list_view1_);
 
@@ -245,10 +255,8 @@ void TQChangeSoftForm::build_body(QVBoxLayout* layout) {
   service_->setObjectName(QStringLiteral("ServicePanel"));
   auto* service_layout = new QHBoxLayout(service_);
   service_layout->setContentsMargins(0, 0, 0, 0);
-  log_memo_ = new QPlainTextEdit(service_);
-  log_memo_->setObjectName(QStringLiteral("logMemo"));
-  log_memo_->setReadOnly(true);
-  log_memo_->setMaximumBlockCount(kLogLines);
+  log_memo_ = new ExchangeLog(service_);
+  log_memo_->set_text_source([this] { return log_text(); });
   tmp_list_ = new QListWidget(service_);
   tmp_list_->setObjectName(QStringLiteral("tmpListB"));
   service_layout->addWidget(log_memo_, 3);
@@ -276,6 +284,7 @@ void TQChangeSoftForm::build_body(QVBoxLayout* layout) {
                      {QStringLiteral("Тип прибора"), QStringLiteral("Тип встроенного модуля"), QStringLiteral("Версия ПО"),
                       QStringLiteral("Версия банка слов"), QStringLiteral("Дополнительная информация")},
                      {200, 150, 100, 150, 185});
+  for (int column = 0; column < 4; ++column) widen_for_sample(list_view2_, column, QString());  // headers whole
   list_view2_->setFixedHeight(113);
   layout->addWidget(list_view2_);
 }
@@ -287,16 +296,16 @@ void TQChangeSoftForm::build_status_bar(QVBoxLayout* layout) {
   const char* names[6] = {"StatusTextPanel", "ModeCaptionPanel", "ModePanel",
                           "LinkCaptionPanel", "LinkIndicatorPanel", "LinkStatePanel"};
   for (int i = 0; i < 6; ++i) {
-    panels_[i] = new QLabel(bar);
+    panels_[i] = i == 0 ? new ElidedLabel(bar, 60) : new QLabel(bar);
     panels_[i]->setObjectName(QString::fromLatin1(names[i]));
   }
-  panels_[0]->setMinimumWidth(430);
+  panels_[0]->setMinimumWidth(60);  // gives way on a small screen, its text cut with "…"
   panels_[0]->setMaximumWidth(430);
   panels_[1]->setText(QStringLiteral("Режим работы:"));
   panels_[3]->setText(QStringLiteral("Связь с прибором:"));
   panels_[4]->setFixedWidth(25);
   panels_[4]->setAlignment(Qt::AlignCenter);
-  bar->addWidget(panels_[0]);
+  bar->addWidget(panels_[0], 1);
   for (int i = 1; i < 6; ++i) bar->addPermanentWidget(panels_[i]);
   layout->addWidget(bar);
 }
@@ -306,7 +315,12 @@ void TQChangeSoftForm::update_caption() { setWindowTitle(m(start_mode() == 2 ? 1
 // --- showing and closing -------------------------------------------------------------
 
 void TQChangeSoftForm::showEvent(QShowEvent* event) {
+  if (!event->spontaneous() && !fitted_) {
+    fitted_ = true;
+    fit_to_screen(this, QSize(800, 600));
+  }
   QDialog::showEvent(event);
+  if (!event->spontaneous()) log_memo_->set_save_folder(QString::fromStdString(context_.data_dir.string()));
   if (!event->spontaneous()) FormShow();
 }
 
@@ -412,6 +426,7 @@ void TQChangeSoftForm::set_busy(bool busy) {
 void TQChangeSoftForm::MenuConnectActionExecute() {
   if (connection_->running() || !connect_->isEnabled()) return;
   device_.reset();
+  focus_.remember(this);
   set_busy(true);
   const Link link = link_choice();
   if (bus_link()) {
@@ -440,6 +455,7 @@ void TQChangeSoftForm::show_connected(bool add_row) {
 
 // Every job's end: the window hears of it, and a close asked for during the job happens now.
 void TQChangeSoftForm::end_job() {
+  focus_.restore(this, list_view1_);
   emit transfer_finished();
   if (close_when_done_) {
     close_when_done_ = false;
@@ -561,6 +577,7 @@ void TQChangeSoftForm::MenuWriteActionExecute() {
   const int index = list_view1_->indexOfTopLevelItem(list_view1_->currentItem());
   const auto file = catalogue_.rows()[index].path();
   const auto type = device_->info.device_type;
+  focus_.remember(this);
   set_busy(true);
   writing_ = true;
   gauge_->setValue(0);

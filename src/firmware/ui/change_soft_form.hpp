@@ -14,17 +14,19 @@
 #include "firmware/catalogue.hpp"
 #include "firmware/firmware_write.hpp"
 #include "shell/ui/app_context.hpp"
+#include "shell/ui/window_fit.hpp"
 
 class QAction;
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
 class QProgressBar;
 class QTabWidget;
 class QTextBrowser;
 class QVBoxLayout;
 
 namespace vq::gui {
+
+class ExchangeLog;
 
 class CatalogueListView;
 class DeviceListView;
@@ -148,7 +150,9 @@ class TQChangeSoftForm : public QDialog {
   QTabWidget* tabs_ = nullptr;
   QTextBrowser* web_browser_ = nullptr;
   QWidget* service_ = nullptr;
-  QPlainTextEdit* log_memo_ = nullptr;
+  ExchangeLog* log_memo_ = nullptr;
+  FocusKeeper focus_;
+  bool fitted_ = false;  // opened within the screen once; later visits keep the user's size
   // The latest trace batches; the memo is filled from them only while it is shown, so a
   // byte-wise log of a long write never holds up the window.
   std::deque<QString> log_batches_;

@@ -8,6 +8,7 @@
 #include "link/rs485/adapter.hpp"
 #include "link/rs485/commands.hpp"
 #include "link/session.hpp"
+#include "link/frame_lines.hpp"
 #include "link/trace.hpp"
 #include "link/device_link.hpp"
 #include "settings/ui/frame/transfer_runner.hpp"
@@ -73,7 +74,8 @@ bool FirmwareConnection::start(std::function<Result<>(link::Progress&, link::Tra
   return runner_->start(
       [file, job = std::move(job)](link::Progress& progress, link::Trace& trace) -> Result<> {
         link::TeeTrace tee(trace, file);
-        return job(progress, tee);
+        link::FrameLines frames(tee);
+        return job(progress, frames);
       },
       std::move(done));
 }

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace vq::gui {
 namespace {
@@ -24,6 +25,14 @@ void set_report_columns(QTreeWidget* list, const QStringList& headers, const QLi
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->header()->setStretchLastSection(true);
+}
+
+void widen_for_sample(QTreeWidget* list, int column, const QString& sample) {
+  constexpr int kPadding = 16;  // the cell's margins and a little air
+  const QFontMetrics fm(list->font());
+  const int header = list->header()->fontMetrics().horizontalAdvance(list->headerItem()->text(column));
+  const int wanted = std::max(fm.horizontalAdvance(sample), header) + kPadding;
+  if (list->columnWidth(column) < wanted) list->setColumnWidth(column, wanted);
 }
 
 CatalogueListView::CatalogueListView(QWidget* parent) : QTreeWidget(parent) {

@@ -42,5 +42,8 @@ class DeviceListView : public QTreeWidget {
 
 // Report view, whole rows, read-only, the given headers and widths.
 void set_report_columns(QTreeWidget* list, const QStringList& headers, const QList<int>& widths);
+// Widens the column, if need be, so that `sample` (the longest text it holds, a date and
+// time say) and its header show whole in the list's font.
+void widen_for_sample(QTreeWidget* list, int column, const QString& sample);
 
 }  // namespace vq::gui

@@ -38,7 +38,7 @@ TQDevSettingsForm::TQDevSettingsForm(AppContext& context, QWidget* parent) : QDi
   setObjectName(QStringLiteral("TQDevSettingsForm"));
   setWindowTitle(QStringLiteral("Изменение настроек системы"));
   setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-  resize(800, 600);
+  resize(800, 600);  // bounded by the screen when first shown
 
   actions_ = std::make_unique<SettingsActions>(this);
   status_ = std::make_unique<StatusStrip>(this);
@@ -51,12 +51,14 @@ TQDevSettingsForm::TQDevSettingsForm(AppContext& context, QWidget* parent) : QDi
   // The journal buttons run on the window's worker, like every exchange.
   service_->set_job_runner([this](ServicePanel::PanelJob job, std::function<void(const Result<>&)> done) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    focus_.remember(this);
     const bool started = connection_->start_service(std::move(job), [this, done = std::move(done)](const Result<>& r) {
       QApplication::restoreOverrideCursor();
       apply_states();
       status_->set_gauge(0);
       done(r);
       apply_states();
+      focus_.restore(this, navigator_->tree());
     });
     if (!started) QApplication::restoreOverrideCursor();
     apply_states();
@@ -73,6 +75,13 @@ TQDevSettingsForm::TQDevSettingsForm(AppContext& context, QWidget* parent) : QDi
 TQDevSettingsForm::~TQDevSettingsForm() { connection_->wait(); }
 
 void TQDevSettingsForm::lay_out() {
+  // The tree as wide as its captions where the window has room, so nothing scrolls sideways
+  // at the default size; narrower on a small screen, where the reminder beside "Сохранить
+  // изменения" wraps instead of holding the window wide.
+  auto* tree = navigator_->tree();
+  tree->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  tree->setMinimumWidth(160);
+  if (auto* reminder = navigator_->findChild<QLabel*>(QStringLiteral("SaveReminderLabel"))) reminder->setWordWrap(true);
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
   body->addWidget(navigator_, 1);
@@ -155,12 +164,16 @@ void TQDevSettingsForm::start_job(JobKind kind) {
   const bool busy_cursor = kind != JobKind::connect;  // connecting goes on into a read
   if (busy_cursor) QApplication::setOverrideCursor(Qt::BusyCursor);
   if (kind == JobKind::connect) write_ready_ = false;  // a panel found anew: its read comes first
+  focus_.remember(this);
   connection_->start(kind, *config_, [this, busy_cursor](JobKind finished, const Result<>& result) {
     close_cancel_question();
     apply_states();  // the actions the outcome runs must be enabled again first
     if (busy_cursor) QApplication::restoreOverrideCursor();
     JobOutcome(*this).finished(finished, result);
     apply_states();
+    // The navigator was disabled during the job: the keyboard goes back to it (or to what
+    // had it), also when the outcome started the next job (a connect goes on into a read).
+    if (!transfer_running()) focus_.restore(this, navigator_->tree());
     if (removal_pending_ && !transfer_running()) {
       removal_pending_ = false;
       device_removed();
@@ -198,8 +211,13 @@ void TQDevSettingsForm::set_device(const QString& uri) {
 }
 
 void TQDevSettingsForm::showEvent(QShowEvent* event) {
+  if (!event->spontaneous() && !fitted_) {
+    fitted_ = true;
+    fit_to_screen(this, QSize(800, 600));
+  }
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
+  service_->log_memo()->set_save_folder(QString::fromStdString(context_.data_dir.string()));
   // Every visit starts over: fresh images, the first page, the mode the preferences say.
   watch_usb();
   config_ = std::make_unique<memory::Configuration>();
@@ -248,8 +266,10 @@ void TQDevSettingsForm::reject() {
 void TQDevSettingsForm::keyPressEvent(QKeyEvent* event) {
   if (is_service_chord(event)) {
     service_visible_ = !service_visible_;
-    service_->setVisible(service_visible_);
-    navigator_->set_service_visible(service_visible_);
+    service_width_.set_visible(this, service_visible_, [this] {
+      service_->setVisible(service_visible_);
+      navigator_->set_service_visible(service_visible_);
+    });
     return;
   }
   if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {

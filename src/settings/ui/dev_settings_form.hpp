@@ -15,6 +15,8 @@
 #include "settings/ui/frame/window_mode.hpp"
 #include "settings/ui/pages/settings_page.hpp"
 #include "shell/ui/app_context.hpp"
+#include "shell/ui/exchange_log.hpp"
+#include "shell/ui/window_fit.hpp"
 
 class QTimer;
 
@@ -128,6 +130,9 @@ class TQDevSettingsForm : public QDialog, public PageHost {
   Mode mode_ = Mode::demo;
   bool demo_configuration_ = true;
   bool service_visible_ = false;
+  ServiceWidth service_width_;
+  FocusKeeper focus_;
+  bool fitted_ = false;  // opened within the screen once; later visits keep the user's size
   bool dirty_ = false;
   bool write_ready_ = false;
   bool cancel_question_open_ = false;

@@ -2,6 +2,7 @@
 
 #include "link/pacing.hpp"
 #include "link/session.hpp"
+#include "link/frame_lines.hpp"
 #include "link/trace.hpp"
 #include "link/device_link.hpp"
 #include "memory/configuration.hpp"
@@ -94,7 +95,8 @@ bool PanelConnection::start(JobKind kind, memory::Configuration& config, Done do
   const bool started = runner_->start(
       [l, pc, ft, job = std::move(job)](link::Progress& progress, link::Trace& trace) -> Result<> {
         link::TeeTrace tee(trace, ft);
-        link::Session s{*l, *pc, &tee};
+        link::FrameLines frames(tee);
+        link::Session s{*l, *pc, &frames};
         return job(s, progress);
       },
       [this, kind, done = std::move(done)](const Result<>& r) {
@@ -116,7 +118,8 @@ bool PanelConnection::start_service(SessionJob job, std::function<void(const Res
   const bool started = runner_->start(
       [l, pc, ft, job = std::move(job)](link::Progress& progress, link::Trace& trace) -> Result<> {
         link::TeeTrace tee(trace, ft);
-        link::Session s{*l, *pc, &tee};
+        link::FrameLines frames(tee);
+        link::Session s{*l, *pc, &frames};
         return job(s, progress);
       },
       std::move(done));

@@ -1,7 +1,6 @@
 #include "settings/ui/frame/service_panel.hpp"
 
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -10,13 +9,12 @@
 #include "eventlog/journal_reader.hpp"
 #include "link/progress.hpp"
 #include "shell/ui/code_word_dialog.hpp"
+#include "shell/ui/exchange_log.hpp"
 #include "shell/ui/qt_text.hpp"
 #include "shell/ui/ui_services.hpp"
 
 namespace vq::gui {
 namespace {
-
-constexpr int kLogLines = 20000;  // the log keeps the latest lines only
 
 QString error_text(const Error& e) {
   QString text = qs(e.text);
@@ -39,10 +37,7 @@ std::optional<std::string> checked_code_word(QWidget* parent) {
 
 ServicePanel::ServicePanel(QWidget* window) : QWidget(window), window_(window) {
   setObjectName(QStringLiteral("ServicePanel"));
-  log_memo_ = new QPlainTextEdit(this);
-  log_memo_->setObjectName(QStringLiteral("logMemo"));
-  log_memo_->setReadOnly(true);
-  log_memo_->setMaximumBlockCount(kLogLines);
+  log_memo_ = new ExchangeLog(this);
   log_memo_->setFixedWidth(220);
   tmp_list_ = new QListWidget(this);
   tmp_list_->setObjectName(QStringLiteral("tmpListB"));

@@ -8,7 +8,6 @@
 #include "util/result.hpp"
 
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace vq::link {
@@ -18,6 +17,8 @@ struct Session;
 
 namespace vq::gui {
 
+class ExchangeLog;
+
 class ServicePanel : public QWidget {
  public:
   explicit ServicePanel(QWidget* window);
@@ -26,6 +27,7 @@ class ServicePanel : public QWidget {
   void log(const QString& lines);
   // The buttons that talk to the panel are offered only while connected and idle.
   void set_panel_buttons_enabled(bool enabled);
+  ExchangeLog* log_memo() const { return log_memo_; }
 
   // How the panel's journal jobs reach the worker thread: the window starts the job on its
   // connection and runs `done` on the GUI thread once it ended; false when it could not.
@@ -42,7 +44,7 @@ class ServicePanel : public QWidget {
   void dump_speech_notices();
 
   QWidget* window_;
-  QPlainTextEdit* log_memo_ = nullptr;
+  ExchangeLog* log_memo_ = nullptr;
   QListWidget* tmp_list_ = nullptr;
   QPushButton* save_set_tree_ = nullptr;
   QPushButton* erase_log_ = nullptr;

@@ -24,43 +24,45 @@ SettingsActions::SettingsActions(QWidget* window) {
     return a;
   };
   auto* st = window->style();
-  connect = make("MenuConnectAction", QStringLiteral("Установить связь"), QStringLiteral("Установить связь"));
+  connect = make("MenuConnectAction", QStringLiteral("&Установить связь"), QStringLiteral("Установить связь"));
   connect->setIcon(st->standardIcon(QStyle::SP_DriveNetIcon));
-  disconnect = make("MenuDisonnectAction", QStringLiteral("Разорвать связь"));
+  disconnect = make("MenuDisonnectAction", QStringLiteral("&Разорвать связь"));
   disconnect->setIcon(st->standardIcon(QStyle::SP_BrowserStop));
-  write = make("MenuWriteAction", QStringLiteral("Записать в"), QStringLiteral("Записать в прибор"));
+  write = make("MenuWriteAction", QStringLiteral("&Записать в"), QStringLiteral("Записать в прибор"));
   write->setIcon(st->standardIcon(QStyle::SP_ArrowUp));
-  read = make("MenuReadAction", QStringLiteral("Считать из"), QStringLiteral("Считать из прибора"));
+  read = make("MenuReadAction", QStringLiteral("&Считать из"), QStringLiteral("Считать из прибора"));
   read->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
-  demo = make("MenuDemoAction", QStringLiteral("Демо"));
-  online = make("MenuOnlineAction", QStringLiteral("Онлайн"));
+  demo = make("MenuDemoAction", QStringLiteral("&Демо"));
+  online = make("MenuOnlineAction", QStringLiteral("&Онлайн"));
   demo->setCheckable(true);
   online->setCheckable(true);
   auto* mode_group = new QActionGroup(window);
   mode_group->addAction(demo);
   mode_group->addAction(online);
-  file_open = make("FileOpenAction", QStringLiteral("Открыть"), QStringLiteral("Открыть файл"));
+  file_open = make("FileOpenAction", QStringLiteral("&Открыть"), QStringLiteral("Открыть файл"));
   file_open->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-  file_save = make("FileSaveAction", QStringLiteral("Сохранить"), QStringLiteral("Сохранить файл"));
+  file_save = make("FileSaveAction", QStringLiteral("&Сохранить"), QStringLiteral("Сохранить файл"));
   file_save->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-  close_form = make("CloseFormAction", QStringLiteral("Выход"), QStringLiteral("Выход"));
+  close_form = make("CloseFormAction", QStringLiteral("В&ыход"), QStringLiteral("Выход"));
   close_form->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
-  www = make("wwwAction", QStringLiteral("Посетить наш сайт"), QStringLiteral("Посетить наш сайт"));
-  email = make("EmailAction", QStringLiteral("Написать нам письмо"), QStringLiteral("Написать нам письмо"));
-  help = make("ShowHelpAction", QStringLiteral("Вызов справки"));
+  www = make("wwwAction", QStringLiteral("&Посетить наш сайт"), QStringLiteral("Посетить наш сайт"));
+  email = make("EmailAction", QStringLiteral("&Написать нам письмо"), QStringLiteral("Написать нам письмо"));
+  help = make("ShowHelpAction", QStringLiteral("&Вызов справки"));
   help->setEnabled(false);
   cancel = make("CancelTransferAction", QStringLiteral("Отмена"), QStringLiteral("Прервать обмен с прибором"));
-  // The keys every desktop program answers: open, save, and F5 to read the panel again.
+  // The keys every desktop program answers: open, save, F5 to read the panel again, Ctrl+Q
+  // to leave; Alt and the underlined letter for every menu and item.
   file_open->setShortcut(QKeySequence::Open);
   file_save->setShortcut(QKeySequence::Save);
   read->setShortcut(QKeySequence(Qt::Key_F5));
+  close_form->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   cancel->setIcon(st->standardIcon(QStyle::SP_DialogCancelButton));
 
   // "Порт связи": the panel's USB bulk link, or the built-in virtual panel.
-  port_com = make("PortComAction", QStringLiteral("COM"));
-  port_usb_interface = make("PortUsbInterfaceAction", QStringLiteral("USB интерфейс"));
-  port_usb = make("PortUsbAction", QStringLiteral("USB AM/BM"));
-  port_virtual = make("PortVirtualAction", QStringLiteral("Виртуальный прибор"));
+  port_com = make("PortComAction", QStringLiteral("&COM"));
+  port_usb_interface = make("PortUsbInterfaceAction", QStringLiteral("USB &интерфейс"));
+  port_usb = make("PortUsbAction", QStringLiteral("USB &AM/BM"));
+  port_virtual = make("PortVirtualAction", QStringLiteral("&Виртуальный прибор"));
   auto* port_group = new QActionGroup(window);
   for (auto* a : {port_com, port_usb_interface, port_usb, port_virtual}) {
     a->setCheckable(true);
@@ -87,24 +89,24 @@ SettingsActions::SettingsActions(QWidget* window) {
 QMenuBar* SettingsActions::make_menu_bar(QWidget* window) const {
   auto* menubar = new QMenuBar(window);
   menubar->setObjectName(QStringLiteral("MainMenu"));
-  auto* file_menu = menubar->addMenu(QStringLiteral("Файл"));
+  auto* file_menu = menubar->addMenu(QStringLiteral("&Файл"));
   file_menu->addAction(file_open);
   file_menu->addAction(file_save);
   file_menu->addSeparator();
   file_menu->addAction(close_form);
-  auto* device_menu = menubar->addMenu(QStringLiteral("Прибор"));
+  auto* device_menu = menubar->addMenu(QStringLiteral("&Прибор"));
   device_menu->addAction(connect);
   device_menu->addAction(disconnect);
   device_menu->addSeparator();
   device_menu->addAction(read);
   device_menu->addAction(write);
-  auto* settings_menu = menubar->addMenu(QStringLiteral("Настройки"));
-  auto* mode_menu = settings_menu->addMenu(QStringLiteral("Режим работы"));
+  auto* settings_menu = menubar->addMenu(QStringLiteral("&Настройки"));
+  auto* mode_menu = settings_menu->addMenu(QStringLiteral("&Режим работы"));
   mode_menu->addAction(demo);
   mode_menu->addAction(online);
-  auto* port_menu = settings_menu->addMenu(QStringLiteral("Порт связи"));
+  auto* port_menu = settings_menu->addMenu(QStringLiteral("&Порт связи"));
   port_menu->addActions({port_com, port_usb_interface, port_usb, port_virtual});
-  auto* help_menu = menubar->addMenu(QStringLiteral("Справка"));
+  auto* help_menu = menubar->addMenu(QStringLiteral("&Справка"));
   help_menu->addAction(help);
   help_menu->addAction(www);
   help_menu->addAction(email);

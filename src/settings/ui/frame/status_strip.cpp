@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <algorithm>
 
+#include "shell/ui/elided_label.hpp"
 #include "shell/ui/qt_text.hpp"
 
 namespace vq::gui {
@@ -35,9 +36,10 @@ StatusStrip::StatusStrip(QWidget* window) {
   gauge_->setObjectName(QStringLiteral("MainProgressGauge"));
   gauge_->setRange(0, 100);
   gauge_->setValue(0);
-  gauge_->setFixedWidth(180);
+  gauge_->setMinimumWidth(60);
+  gauge_->setMaximumWidth(180);
 
-  device_ = new QLabel(window);
+  device_ = new ElidedLabel(window);
   device_->setObjectName(QStringLiteral("DeviceInfoLabel"));
   device_->setContentsMargins(6, 2, 6, 2);
 
@@ -45,13 +47,14 @@ StatusStrip::StatusStrip(QWidget* window) {
   bar_->setObjectName(QStringLiteral("MainStatusBar"));
   bar_->setSizeGripEnabled(false);
   for (int i = 0; i < 6; ++i) {
-    panels_[i] = new QLabel(bar_);
+    // The activity text gives way on a small screen; the other panels keep their words.
+    panels_[i] = i == static_cast<int>(P::activity) ? new ElidedLabel(bar_, 60) : new QLabel(bar_);
     panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     panels_[i]->setFixedWidth(kStatusWidths[i]);
     panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bar_->addWidget(panels_[i], i == static_cast<int>(P::activity) ? 1 : 0);
   }
-  panel(P::activity)->setMinimumWidth(200);
+  panel(P::activity)->setMinimumWidth(0);
   panel(P::activity)->setMaximumWidth(QWIDGETSIZE_MAX);
   // The widths were chosen for a smaller font: never narrower than the longest text.
   const QFontMetrics fm(panel(P::mode_caption)->font());
