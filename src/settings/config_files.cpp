@@ -36,11 +36,12 @@ Result<> save_settings_file(memory::Configuration& config, const std::filesystem
   // The window has stored its service page into page-list entry 14 (StoreServicePage).
   auto& service = config.page(memory::PageId::service);
   const auto& entry = config.page_list_entry(memory::PageId::service);
-  const std::uint8_t keep_a = service.byte_at(38), keep_b = service.byte_at(40);
+  const std::uint8_t sim_notices = service.byte_at(memory::kSimNoticeRecipients);
+  const std::uint8_t test_notices = service.byte_at(memory::kTestNoticeRecipients);
   auto d = service.data();
   std::copy_n(entry.data.begin(), std::min<std::size_t>(d.size(), entry.data.size()), d.begin());
-  service.set_byte(38, keep_a);
-  service.set_byte(40, keep_b);
+  service.set_byte(memory::kSimNoticeRecipients, sim_notices);
+  service.set_byte(memory::kTestNoticeRecipients, test_notices);
 
   auto saved = memory::save_configuration(config, file, progress);
   link::trace_line(trace, "End saving file - " + now_text());

@@ -37,7 +37,9 @@ constexpr std::size_t kChNumber = 0, kChDevice = 2, kChType = 3, kChNotice = 5, 
 constexpr std::size_t kGroupSize = 6;
 constexpr std::size_t group_at(int g) { return 2 + kGroupSize * static_cast<std::size_t>(g); }
 // Service table bytes of the recipients.
-constexpr std::size_t kSimNotices = 38, kTestNotices = 40, kContactId = 47;
+constexpr std::size_t kSimNotices = memory::kSimNoticeRecipients;
+constexpr std::size_t kTestNotices = memory::kTestNoticeRecipients;
+constexpr std::size_t kContactId = 47;
 
 // Category byte: bit 7 "не срочно", bits 4-6 period, bits 1-3 delay.
 constexpr u8 kNotUrgent = 0x80;

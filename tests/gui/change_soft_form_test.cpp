@@ -166,8 +166,8 @@ class ChangeSoftFormTest : public QObject {
     QCOMPARE(column("ListView1", 2)[0], QStringLiteral("505 байт"));
     QCOMPARE(column("ListView1", 4)[0], p(base()));
     QCOMPARE(form_->mode(), TQChangeSoftForm::Mode::demo);
-    QCOMPARE(form_->panel_text(2), QStringLiteral("Демо"));
-    QCOMPARE(form_->panel_text(5), m(15032));
+    QCOMPARE(form_->panel_text(StatusPanel::mode), QStringLiteral("Демо"));
+    QCOMPARE(form_->panel_text(StatusPanel::link_state), m(15032));
     QCOMPARE(states(), (States{false, false, false}));
     QVERIFY(!action("FileSaveAction")->isEnabled());
     QVERIFY(!action("MenuReadAction")->isEnabled());
@@ -206,10 +206,10 @@ class ChangeSoftFormTest : public QObject {
   void online_start_is_not_connected() {
     show_online();
     QCOMPARE(form_->mode(), TQChangeSoftForm::Mode::online);
-    QCOMPARE(form_->panel_text(0), m(15033));
-    QCOMPARE(form_->panel_text(2), QStringLiteral("Онлайн"));
-    QCOMPARE(form_->panel_text(5), m(15032));
-    QCOMPARE(form_->panel_text(4), QStringLiteral("off"));
+    QCOMPARE(form_->panel_text(StatusPanel::activity), m(15033));
+    QCOMPARE(form_->panel_text(StatusPanel::mode), QStringLiteral("Онлайн"));
+    QCOMPARE(form_->panel_text(StatusPanel::link_state), m(15032));
+    QCOMPARE(form_->panel_text(StatusPanel::indicator), QStringLiteral("off"));
     QCOMPARE(states(), (States{true, false, false}));
   }
 
@@ -229,9 +229,9 @@ class ChangeSoftFormTest : public QObject {
     QCOMPARE(column("ListView2", 0), QStringList{name});
     QCOMPARE(column("ListView2", 2), QStringList{QStringLiteral("%1.5.0").arg(first)});
     QCOMPARE(column("ListView2", 1), QStringList{"-"});
-    QCOMPARE(form_->panel_text(0), m(15040));
-    QCOMPARE(form_->panel_text(5), m(15041));
-    QCOMPARE(form_->panel_text(4), QStringLiteral("on"));
+    QCOMPARE(form_->panel_text(StatusPanel::activity), m(15040));
+    QCOMPARE(form_->panel_text(StatusPanel::link_state), m(15041));
+    QCOMPARE(form_->panel_text(StatusPanel::indicator), QStringLiteral("on"));
     QCOMPARE(states(), (States{false, true, true}));
     // Only the panel's .tsk files now: the .txt listed at the start is gone.
     QCOMPARE(catalogue_names(), QStringList{"630M_2_5_0.tsk"});
@@ -257,8 +257,8 @@ class ChangeSoftFormTest : public QObject {
     panel().faults().silent = silent;
     show_online();
     connect_now();
-    QCOMPARE(form_->panel_text(0), m(id));
-    QCOMPARE(form_->panel_text(5), m(15032));
+    QCOMPARE(form_->panel_text(StatusPanel::activity), m(id));
+    QCOMPARE(form_->panel_text(StatusPanel::link_state), m(15032));
     QCOMPARE(rec().boxes.size(), box ? std::size_t{1} : std::size_t{0});
     if (box) {
       QCOMPARE(rec().boxes[0].text, m(id));
@@ -273,7 +273,7 @@ class ChangeSoftFormTest : public QObject {
     set_start_mode(2);
     show_online();
     connect_now();
-    QCOMPARE(form_->panel_text(0), m(15037));
+    QCOMPARE(form_->panel_text(StatusPanel::activity), m(15037));
     QCOMPARE(states(), (States{false, false, false}));
     QCOMPARE(list("ListView2")->topLevelItemCount(), 0);
     action("MenuOnlineAction")->trigger();
@@ -298,8 +298,8 @@ class ChangeSoftFormTest : public QObject {
     QVERIFY(rec().boxes[0].question);
     QCOMPARE(rec().boxes[1].caption, m(15004));
     QVERIFY(rec().boxes[1].icon == BoxIcon::information);
-    QCOMPARE(form_->panel_text(0), m(15033));
-    QCOMPARE(form_->panel_text(5), m(15032));
+    QCOMPARE(form_->panel_text(StatusPanel::activity), m(15033));
+    QCOMPARE(form_->panel_text(StatusPanel::link_state), m(15032));
     QCOMPARE(list("ListView2")->topLevelItemCount(), 0);
     QCOMPARE(states(), (States{true, false, false}));
     QCOMPARE(form_->gauge(), 0);
@@ -412,7 +412,7 @@ class ChangeSoftFormTest : public QObject {
     QVERIFY(rec().boxes[1].text.startsWith(m(15054)));
     QCOMPARE(rec().boxes[1].caption, m(15004));
     QVERIFY(rec().boxes[1].icon == BoxIcon::error);
-    QCOMPARE(form_->panel_text(0), m(15033));
+    QCOMPARE(form_->panel_text(StatusPanel::activity), m(15033));
     QCOMPARE(states(), (States{true, false, false}));
   }
 
@@ -437,7 +437,7 @@ class ChangeSoftFormTest : public QObject {
     const QString log = form_->log_text();
     QVERIFY(log.contains("numTable - 0x0040"));
     QVERIFY(log.contains("addr - 0x00010000"));
-    QCOMPARE(form_->panel_text(0), m(15033));
+    QCOMPARE(form_->panel_text(StatusPanel::activity), m(15033));
     QCOMPARE(states(), (States{true, false, false}));
     QCOMPARE(list("ListView2")->topLevelItemCount(), 0);
   }
@@ -448,7 +448,7 @@ class ChangeSoftFormTest : public QObject {
     connect_relay();
     QCOMPARE(rec().texts(), QStringList{m(15043)});
     QCOMPARE(rec().boxes[0].caption, m(15021));
-    QCOMPARE(form_->panel_text(0), m(15033));
+    QCOMPARE(form_->panel_text(StatusPanel::activity), m(15033));
     QCOMPARE(states(), (States{true, false, false}));
 
     // Every attempt of a block refused: 15055 and disconnected.
@@ -472,8 +472,8 @@ class ChangeSoftFormTest : public QObject {
     connect_relay();
     QCOMPARE(rec().texts(), QStringList{m(15034)});
     QCOMPARE(rec().boxes[0].caption, m(15004));
-    QCOMPARE(form_->panel_text(0), m(15034));
-    QCOMPARE(form_->panel_text(5), m(15032));
+    QCOMPARE(form_->panel_text(StatusPanel::activity), m(15034));
+    QCOMPARE(form_->panel_text(StatusPanel::link_state), m(15032));
     QCOMPARE(states(), (States{true, false, false}));
     // The reason goes to the log.
     QVERIFY(form_->log_text().contains("no-such-tty"));

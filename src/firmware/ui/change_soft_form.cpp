@@ -293,20 +293,20 @@ void TQChangeSoftForm::build_status_bar(QVBoxLayout* layout) {
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("MainStatusBar"));
   bar->setSizeGripEnabled(false);
-  const char* names[6] = {"StatusTextPanel", "ModeCaptionPanel", "ModePanel",
+  const char* names[kStatusPanels] = {"StatusTextPanel", "ModeCaptionPanel", "ModePanel",
                           "LinkCaptionPanel", "LinkIndicatorPanel", "LinkStatePanel"};
-  for (int i = 0; i < 6; ++i) {
-    panels_[i] = i == 0 ? new ElidedLabel(bar, 60) : new QLabel(bar);
+  for (int i = 0; i < kStatusPanels; ++i) {
+    panels_[i] = i == static_cast<int>(StatusPanel::activity) ? new ElidedLabel(bar, 60) : new QLabel(bar);
     panels_[i]->setObjectName(QString::fromLatin1(names[i]));
   }
-  panels_[0]->setMinimumWidth(60);  // gives way on a small screen, its text cut with "…"
-  panels_[0]->setMaximumWidth(430);
-  panels_[1]->setText(QStringLiteral("Режим работы:"));
-  panels_[3]->setText(QStringLiteral("Связь с прибором:"));
-  panels_[4]->setFixedWidth(25);
-  panels_[4]->setAlignment(Qt::AlignCenter);
-  bar->addWidget(panels_[0], 1);
-  for (int i = 1; i < 6; ++i) bar->addPermanentWidget(panels_[i]);
+  panel(StatusPanel::activity)->setMinimumWidth(60);  // gives way on a small screen, its text cut with "…"
+  panel(StatusPanel::activity)->setMaximumWidth(430);
+  panel(StatusPanel::mode_caption)->setText(QStringLiteral("Режим работы:"));
+  panel(StatusPanel::link_caption)->setText(QStringLiteral("Связь с прибором:"));
+  panel(StatusPanel::indicator)->setFixedWidth(25);
+  panel(StatusPanel::indicator)->setAlignment(Qt::AlignCenter);
+  bar->addWidget(panel(StatusPanel::activity), 1);
+  for (int i = 1; i < kStatusPanels; ++i) bar->addPermanentWidget(panels_[i]);
   layout->addWidget(bar);
 }
 
@@ -376,7 +376,7 @@ void TQChangeSoftForm::FormClose() {
 void TQChangeSoftForm::MenuDemoActionExecute() {
   if (connection_->running()) return;
   mode_ = Mode::demo;
-  panels_[2]->setText(QStringLiteral("Демо"));
+  panel(StatusPanel::mode)->setText(QStringLiteral("Демо"));
   connect_->setEnabled(false);
   disconnect_->setEnabled(false);
   write_->setEnabled(false);
@@ -385,7 +385,7 @@ void TQChangeSoftForm::MenuDemoActionExecute() {
 void TQChangeSoftForm::MenuOnlineActionExecute() {
   if (connection_->running()) return;
   mode_ = Mode::online;
-  panels_[2]->setText(QStringLiteral("Онлайн"));
+  panel(StatusPanel::mode)->setText(QStringLiteral("Онлайн"));
   disconnect_->setEnabled(false);
   connect_->setEnabled(true);
 }
@@ -736,13 +736,13 @@ void TQChangeSoftForm::changeEvent(QEvent* event) {
     parentWidget()->window()->showMinimized();
 }
 
-void TQChangeSoftForm::set_status(const QString& text) { panels_[0]->setText(text); }
+void TQChangeSoftForm::set_status(const QString& text) { panel(StatusPanel::activity)->setText(text); }
 
 void TQChangeSoftForm::set_link_state(bool on) {
   connected_ = on;
-  panels_[4]->setPixmap(indicator(on));
-  panels_[4]->setProperty("connected", on);
-  panels_[5]->setText(m(on ? 15041 : 15032));
+  panel(StatusPanel::indicator)->setPixmap(indicator(on));
+  panel(StatusPanel::indicator)->setProperty("connected", on);
+  panel(StatusPanel::link_state)->setText(m(on ? 15041 : 15032));
 }
 
 void TQChangeSoftForm::append_device_row(const firmware::ConnectedDevice& device) {
@@ -774,10 +774,9 @@ bool TQChangeSoftForm::transfer_running() const { return connection_->running();
 
 void TQChangeSoftForm::wait_for_transfer() { connection_->wait(); }
 
-QString TQChangeSoftForm::panel_text(int panel) const {
-  if (panel < 0 || panel > 5) return {};
-  if (panel == 4) return panels_[4]->property("connected").toBool() ? QStringLiteral("on") : QStringLiteral("off");
-  return panels_[panel]->text();
+QString TQChangeSoftForm::panel_text(StatusPanel p) const {
+  if (p == StatusPanel::indicator) return panel(p)->property("connected").toBool() ? QStringLiteral("on") : QStringLiteral("off");
+  return panel(p)->text();
 }
 
 int TQChangeSoftForm::gauge() const { return gauge_->value(); }

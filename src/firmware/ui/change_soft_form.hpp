@@ -14,6 +14,7 @@
 #include "firmware/catalogue.hpp"
 #include "firmware/firmware_write.hpp"
 #include "shell/ui/app_context.hpp"
+#include "shell/ui/status_panel.hpp"
 #include "shell/ui/window_fit.hpp"
 
 class QAction;
@@ -73,7 +74,7 @@ class TQChangeSoftForm : public QDialog {
   void wait_for_transfer();
   const firmware::Catalogue& catalogue() const { return catalogue_; }
   // The status bar's panels 0..5 (panel 4, the indicator, reads "on" or "off").
-  QString panel_text(int panel) const;
+  QString panel_text(StatusPanel panel) const;
   // The exchange log as logMemo shows it (kept while the memo is hidden, too).
   QString log_text() const;
   int gauge() const;
@@ -159,7 +160,8 @@ class TQChangeSoftForm : public QDialog {
   qsizetype log_lines_ = 0;
   QListWidget* tmp_list_ = nullptr;
   QProgressBar* gauge_ = nullptr;
-  QLabel* panels_[6] = {};
+  QLabel* panels_[kStatusPanels] = {};
+  QLabel* panel(StatusPanel p) const { return panels_[static_cast<int>(p)]; }
   QLabel* device_info_ = nullptr;
   QLabel* www_label_ = nullptr;
   QLabel* email_label_ = nullptr;

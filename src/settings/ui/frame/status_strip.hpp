@@ -4,15 +4,14 @@
 // its text), the gauge, and the line naming the connected panel above the navigator.
 #include <QString>
 
+#include "shell/ui/status_panel.hpp"
+
 class QLabel;
 class QProgressBar;
 class QStatusBar;
 class QWidget;
 
 namespace vq::gui {
-
-// The status bar's panels, left to right.
-enum class StatusPanel { activity, mode_caption, mode, link_caption, indicator, link_state };
 
 class StatusStrip {
  public:
