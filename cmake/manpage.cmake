@@ -24,10 +24,10 @@ function(help_of words out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The names listed under "Subcommands:" in a help text.
+# The names listed under "Команды:" in a help text.
 function(subcommands_of text out)
   set(names)
-  string(FIND "${text}" "Subcommands:" at)
+  string(FIND "${text}" "Команды:" at)
   if(NOT at EQUAL -1)
     string(SUBSTRING "${text}" ${at} -1 rest)
     string(REPLACE "\n" ";" lines "${rest}")

@@ -30,4 +30,8 @@ class TerminalProgress final : public link::Progress {
   std::string last_status_;
 };
 
+// Clears the bar of the progress under way, if one is drawn, so that what follows on stderr
+// starts a line of its own.
+void end_progress_line();
+
 }  // namespace vq::cli

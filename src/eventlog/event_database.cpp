@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "shell/messages.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::eventlog {
 namespace {
@@ -302,7 +303,7 @@ Result<EventDatabase> EventDatabase::open(const fs::path& data_folder) { return 
 Result<EventDatabase> EventDatabase::open_file(const fs::path& file) {
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  if (ec) return fail("Не удалось создать папку " + file.parent_path().string() + ": " + ec.message());
+  if (ec) return fail("Не удалось создать папку " + file.parent_path().string() + ": " + system_error_text(ec));
 
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

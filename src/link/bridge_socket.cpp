@@ -1,4 +1,5 @@
 #include "link/bridge_socket.hpp"
+#include "util/system_error_text.hpp"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -173,7 +174,7 @@ void SocketFd::reset(int fd) {
   fd_ = fd;
 }
 
-std::string errno_text(int err) { return std::system_category().message(err); }
+std::string errno_text(int err) { return system_error_text(err); }
 
 Result<SocketFd> connect_socket(const BridgeAddress& address, Millis timeout) {
   const auto deadline = Clock::now() + timeout;
