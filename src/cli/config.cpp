@@ -21,6 +21,7 @@
 #include "settings/config_report.hpp"
 #include "settings/full_transfer.hpp"
 #include "settings/remote_control.hpp"
+#include "shell/messages.hpp"
 #include "util/atomic_file.hpp"
 #include "util/terminal_text.hpp"
 
@@ -295,8 +296,7 @@ int config_write(const GlobalOptions& g, const ConfigOptions& o) {
     }
     std::printf("Проверка: прибор хранит записанное без отличий\n");
   }
-  progress.finish();
-  std::printf("Запись настроек в прибор успешно завершена.\n");
+  progress.conclude(shell::msg(15088));
   if (!backup.empty()) print_backup(stdout, g, backup);
   return 0;
 }

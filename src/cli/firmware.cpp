@@ -179,8 +179,7 @@ int firmware_run(const GlobalOptions& g, const FirmwareOptions& o, bool write) {
   progress.finish();
   std::fprintf(stderr, "Начатую запись ПО нельзя прервать: она идёт до конца или до ошибки.\n");
   if (auto r = target->write(o.file, &progress); !r) return report_failure(r.error());
-  progress.finish();
-  std::printf("Обновление ПО успешно завершено!\n");
+  progress.conclude(shell::msg(15053));
   return 0;
 }
 

@@ -82,7 +82,7 @@ void print_table(const std::vector<EventRow>& rows) {
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
     return n;
   };
-  const std::vector<std::string> head = {"#", "EventID", "Дата/Время", "Событие", "Область действия",
+  const std::vector<std::string> head = {"#", "EventID", shell::msg(15252), "Событие", "Область действия",
                                          "Детализация события", "Источник события"};
   std::vector<std::vector<std::string>> cells;
   cells.push_back(head);

@@ -50,6 +50,7 @@ void TerminalProgress::status(std::string_view text) {
   last_status_ = text;
   if (bar_shown_) std::fputs("\r\033[K", stderr);
   std::fprintf(stderr, "%s\n", said_for_link(text).c_str());
+  shown_.emplace(text);
   bar_shown_ = false;
   if (tty_ && percent_ > 0) draw();
 }
@@ -78,6 +79,12 @@ void TerminalProgress::draw() {
 void TerminalProgress::finish() {
   if (bar_shown_) std::fputs("\r\033[K", stderr);
   bar_shown_ = false;
+}
+
+void TerminalProgress::conclude(std::string_view text) {
+  finish();
+  if (tty_ && ::isatty(STDOUT_FILENO) == 1 && shown_.contains(text)) return;
+  std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 void end_progress_line() {

@@ -41,7 +41,7 @@ TEST_F(Cli, FailuresExitNonZeroWithOneLineOnStderr) {
   };
   const Case cases[] = {
       {"--device nowhere identify", "Неизвестное устройство"},
-      {"--device unix:/nonexistent/vq.sock identify", "Приборы марки Сорвел отключены от линии USB!"},
+      {"--device unix:/nonexistent/vq.sock identify", "Нет связи с прибором марки Сорвел: мост unix:/nonexistent/vq.sock!"},
       {"--device usb --usb-id zz:1 identify", "zz:1"},
       {"--device sim --timeout 0 identify", "Время ожидания"},
       {"--device sim --trace /nonexistent/dir/t.txt identify", "/nonexistent/dir/t.txt"},
@@ -274,7 +274,9 @@ TEST_F(Cli, FirmwareToTheRelayModuleOverARealPseudoTerminal) {
 
   auto missing = run("--rs485 serial:/nonexistent/tty firmware check " + file.string());
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("Приборы марки Сорвел отключены от линии USB!"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("Нет связи с прибором марки Сорвел: адаптер RS-485 serial:/nonexistent/tty!"),
+            std::string::npos)
+      << missing.err;
 }
 
 // The sample files go to the virtual devices, and no further.
