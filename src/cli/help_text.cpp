@@ -119,10 +119,15 @@ std::string command_line_failure(const CLI::Error& e) {
     if (what.starts_with("A subcommand") || what.find("subcommands") != std::string::npos) return "не указана команда";
     return "не задан обязательный аргумент " + before(what, " is required");
   }
-  if (kind == "ExtrasError") return "лишнее в командной строке: " + after_colon(what);
+  // CLI11 names this error after the command it happened in, so it is told by its text.
+  if (what.starts_with("The following argument")) return "лишнее в командной строке: " + after_colon(what);
   if (kind == "ConversionError") {
-    if (what.starts_with("Could not convert: ")) return "неверное значение " + after_colon(what);
-    return "неверное значение: " + what;
+    if (what.starts_with("Could not convert: ")) {
+      const std::string rest = after_colon(what);  // "NAME = VALUES"
+      const auto eq = rest.find(" = ");
+      if (eq != std::string::npos) return "неверное значение параметра " + rest.substr(0, eq) + ": " + rest.substr(eq + 3);
+    }
+    return "неверное значение (" + what + ")";
   }
   if (kind == "ArgumentMismatch") return "нет значения у параметра " + before(what, ":");
   if (kind == "ValidationError") return what;  // our checks' texts are Russian: "--name: why"

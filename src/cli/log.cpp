@@ -331,7 +331,7 @@ void add_log_command(CLI::App& app, const GlobalOptions& g, Action& action) {
   exp->add_flag("--open", o.open, "Открыть страницу или книгу программой, назначенной в системе");
   exp->callback([&action, html, xlsx, csv] {
     if (html->count() + xlsx->count() + csv->count() == 0)
-      throw CLI::ValidationError("export", "нужен один из параметров --html, --xlsx или --csv");
+      throw CLI::ValidationError("нужен один из параметров --html, --xlsx или --csv");
     action = [] { return log_export(o); };
   });
 

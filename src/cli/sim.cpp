@@ -130,7 +130,7 @@ void add_sim_command(CLI::App& app, const GlobalOptions& g, Action& action) {
   });
   cmd->callback([&action, listen, pty] {
     if (listen->count() + pty->count() == 0)
-      throw CLI::ValidationError("serve", "нужен --listen или --rs485-pty");
+      throw CLI::ValidationError("нужен --listen или --rs485-pty");
     action = [] { return serve(o); };
   });
 }

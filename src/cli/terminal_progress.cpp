@@ -59,7 +59,8 @@ bool TerminalProgress::cancelled() const {
   if (!allow_cancel_ || !g_interrupted.load()) return false;
   if (!cancel_told_) {  // heard at once, before the job has stopped
     cancel_told_ = true;
-    if (bar_shown_) std::fputs("\r\033[K", stderr);
+    // The terminal has echoed ^C where the cursor stood: that line goes, bar or not.
+    if (tty_ || bar_shown_) std::fputs("\r\033[K", stderr);
     bar_shown_ = false;
     std::fputs("Прерывание: обмен остановится после текущего кадра (Ctrl+C ещё раз - выход сразу)\n", stderr);
   }
