@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "cli/cli_fixture.hpp"
+#include "shell/messages.hpp"
 
 namespace {
 using vq::test::Cli;
@@ -200,6 +201,16 @@ TEST_F(Cli, LogReadShowQueryAndExport) {
   }
   auto all = run("--data-dir " + data + " log query --csv");
   EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 641);
+
+  // What the database cannot take it refuses itself, in the table's words.
+  for (const std::string& args : {std::string("--from 2026-02-01 --to 2026-01-01"), std::string("--last 0")}) {
+    auto refused = run("--data-dir " + data + " log query " + args);
+    EXPECT_EQ(refused.status, 1) << args;
+    EXPECT_EQ(refused.out, "") << args;
+    if (args.starts_with("--from")) {
+      EXPECT_NE(refused.err.find(vq::shell::msg(15140)), std::string::npos) << refused.err;
+    }
+  }
 }
 
 TEST_F(Cli, LogExportAndRefusals) {
