@@ -100,7 +100,7 @@ void use_russian_help(CLI::App& app) {
   f->label("Positionals", "Аргументы");
   f->label("REQUIRED", "ОБЯЗАТЕЛЬНО");
   f->label("Needs", "Требует");
-  f->label("Excludes", "Несовместим с");
+  f->label("Excludes", "не вместе с");
   f->label("Env", "Переменная");
   f->column_width(34);
   app.formatter(f);
@@ -132,7 +132,11 @@ std::string command_line_failure(const CLI::Error& e) {
   if (kind == "ArgumentMismatch") return "нет значения у параметра " + before(what, ":");
   if (kind == "ValidationError") return what;  // our checks' texts are Russian: "--name: why"
   if (kind == "RequiresError") return "параметр " + before(what, " requires ") + " требует " + after_colon(what);
-  if (kind == "ExcludesError") return "параметры несовместимы: " + what;
+  if (kind == "ExcludesError") {
+    const auto at = what.find(" excludes ");
+    if (at != std::string::npos) return "параметры " + what.substr(0, at) + " и " + what.substr(at + 10) + " несовместимы";
+    return "параметры несовместимы (" + what + ")";
+  }
   return "неверная командная строка (" + what + ")";
 }
 

@@ -302,8 +302,8 @@ void add_log_command(CLI::App& app, const GlobalOptions& g, Action& action) {
 
   auto* show = log->add_subcommand("show", "Показать события файла журнала");
   show->add_option("ФАЙЛ", o.input, "Файл журнала (.rpt или журнал старого формата INI)")->required();
-  show->add_flag("--csv", o.csv, "CSV вместо выровненной таблицы");
-  show->add_flag("--json", o.json, "Документ JSON вместо таблицы");
+  show->add_flag("--csv", o.csv, "CSV вместо выровненной таблицы")
+      ->excludes(show->add_flag("--json", o.json, "Документ JSON вместо таблицы"));
   show->callback([&action] { action = [] { return log_show(o); }; });
 
   auto* import = log->add_subcommand("import", "Занести события файла журнала в базу");
@@ -319,8 +319,8 @@ void add_log_command(CLI::App& app, const GlobalOptions& g, Action& action) {
   query->add_option("--partition", o.partition, "Область действия (имя раздела) равна ИМЕНИ");
   query->add_option("--source", o.sources, "Источник начинается с ПРЕФИКСА; можно повторять");
   query->add_option("--event-id", o.event_ids, "Код события; можно повторять");
-  query->add_flag("--csv", o.csv, "CSV вместо выровненной таблицы");
-  query->add_flag("--json", o.json, "Документ JSON вместо таблицы");
+  query->add_flag("--csv", o.csv, "CSV вместо выровненной таблицы")
+      ->excludes(query->add_flag("--json", o.json, "Документ JSON вместо таблицы"));
   query->callback([&g, &action] { action = [&g] { return log_query(g, o); }; });
 
   auto* exp = log->add_subcommand("export", "Выгрузить события файла журнала в HTML, книгу Excel или CSV");

@@ -3,12 +3,15 @@
 
 #include <cstdio>
 
+#include <libusb.h>
+
 #include "cli/commands.hpp"
 #include "cli/help_text.hpp"
 #include "cli/suggestion.hpp"
 
 int main(int argc, char** argv) {
   using namespace vq::cli;
+  (void)libusb_setlocale("ru");  // libusb's own error texts in Russian where it has them
   CLI::App app{"VantorQ: утилита настройки прибора 630М-Q", "vantorq-cli"};
   use_russian_help(app);
   app.set_version_flag("--version", "vantorq-cli " VQ_VERSION, "Показать версию программы и выйти");

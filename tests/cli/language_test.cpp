@@ -71,6 +71,7 @@ TEST_F(Cli, ABadCommandLineIsRefusedInRussian) {
       {"sim serve --listen tcp:127.0.0.1:0 --chunk 300", "--chunk: нужно число от 1 до 254, получено «300»"},
       {"config show --device", "нет значения у параметра --device"},
       {"log export x.rpt", "нужен один из параметров --html, --xlsx или --csv"},
+      {"log show --json --csv j.rpt", "параметры --csv и --json несовместимы"},
       {"identfy", "неизвестная команда identfy"},
       {"--devcie sim identify", "неизвестный параметр --devcie"},
   };

@@ -1,6 +1,7 @@
 // The event database: created when missing, the current log replaced all or nothing, every
 // query's meaning and order on a small log, filter values that never turn into SQL, and
 // refusals of empty selections and bad counts.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 
 #include "eventlog/event_database.hpp"
 #include "shell/messages.hpp"
+#include "util/system_error_text.hpp"
 
 using namespace vq::eventlog;
 namespace fs = std::filesystem;
@@ -192,7 +194,7 @@ TEST(EventDatabase, ForeignOrUnusableFilesAreRefused) {
   std::ofstream(dir / "plain") << "x";
   const auto no_folder = EventDatabase::open(dir / "plain");
   ASSERT_FALSE(no_folder);
-  EXPECT_EQ(no_folder.error().text, "Не удалось создать папку " + (dir / "plain" / "Report").string() + ": Not a directory");
+  EXPECT_EQ(no_folder.error().text, "Не удалось создать папку " + (dir / "plain" / "Report").string() + ": " + vq::system_error_text(ENOTDIR));
 }
 
 TEST_F(EventDatabaseTest, StoreReplacesTheWholeLogInOrder) {
