@@ -154,6 +154,18 @@ class Cli : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.err;
     return file;
   }
+  // A copy of a complete configuration with one byte of the control time table flipped
+  // (its entry is the file's last): output 11's control time, a number field. Returns the
+  // byte's value before.
+  unsigned copy_with_control_time_changed(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::copy_file(from, to);
+    std::fstream f(to, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(67867 - 256 + 10);
+    const auto before = static_cast<unsigned>(static_cast<unsigned char>(f.get()));
+    f.seekp(67867 - 256 + 10);
+    f.put(static_cast<char>(before ^ 0xFF));
+    return before;
+  }
   std::string bytes_of(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;

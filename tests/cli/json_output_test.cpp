@@ -57,17 +57,9 @@ TEST_F(JsonOutput, ConfigShowAndDiffAreTyped) {
   const auto same = run_json("config diff --json " + a.string() + " " + a.string());
   EXPECT_EQ(same, json({{"equal", true}, {"changes", json::array()}}));
 
-  // One byte of the control time table (its entry is the file's last): a number field.
+  // One byte of the control time table: a number field.
   const auto b = dir / "b.cfg";
-  fs::copy_file(a, b);
-  unsigned before = 0;
-  {
-    std::fstream f(b, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekg(67867 - 256 + 10);
-    before = static_cast<unsigned char>(f.get());
-    f.seekp(67867 - 256 + 10);
-    f.put(static_cast<char>(before ^ 0xFF));
-  }
+  const unsigned before = copy_with_control_time_changed(a, b);
   const auto diff = run_json("config diff --json " + a.string() + " " + b.string(), 1);
   EXPECT_EQ(diff["equal"], false);
   ASSERT_EQ(diff["changes"].size(), 1u) << diff.dump(2);
