@@ -172,15 +172,15 @@ TEST(EventDatabase, ForeignOrUnusableFilesAreRefused) {
          fs::create_directories(d / "Report");
          std::ofstream(d / "Report" / "meslog.db") << "this is not a database, just some text of a certain length";
        },
-       "file is not a database"},
+       "это не база данных (file is not a database)"},
       {"CurrentLog without our fields",
        [](const fs::path& d) {
          fs::create_directories(d / "Report");
          RawDb(d / "Report" / "meslog.db").exec("CREATE TABLE CurrentLog (a INTEGER)");
        },
-       "no such column: mesDate"},
+       "ошибка базы данных (no such column: mesDate)"},
       {"the file is a folder", [](const fs::path& d) { fs::create_directories(d / "Report" / "meslog.db"); },
-       "unable to open database file"},
+       "файл базы не открывается (unable to open database file)"},
   };
   for (const auto& c : cases) {
     const auto data = dir / c.name;
@@ -227,7 +227,8 @@ TEST_F(EventDatabaseTest, FailedStoreKeepsThePreviousLog) {
   rows[2].columns[2] = "boom";
   const auto mid_way = db->store_rows(rows);
   ASSERT_FALSE(mid_way);
-  EXPECT_EQ(mid_way.error().text, "Не удалось сохранить журнал в базу событий " + db->file().string() + ": disk full");
+  EXPECT_EQ(mid_way.error().text,
+            "Не удалось сохранить журнал в базу событий " + db->file().string() + ": ошибка базы данных (disk full)");
   EXPECT_EQ(shown(), kAll);
 
   // A time stamp that is no moment is found before anything is written.
