@@ -117,7 +117,8 @@ std::string command_line_failure(const CLI::Error& e) {
   const std::string kind = e.get_name();
   if (kind == "RequiredError") {
     if (what.starts_with("A subcommand") || what.find("subcommands") != std::string::npos) return "не указана команда";
-    return "не задан обязательный аргумент " + before(what, " is required");
+    const std::string name = before(what, " is required");
+    return (name.starts_with("-") ? "не задан обязательный параметр " : "не задан обязательный аргумент ") + name;
   }
   // CLI11 names this error after the command it happened in, so it is told by its text.
   if (what.starts_with("The following argument")) return "лишнее в командной строке: " + after_colon(what);

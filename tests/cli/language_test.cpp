@@ -65,6 +65,7 @@ TEST_F(Cli, ABadCommandLineIsRefusedInRussian) {
   } cases[] = {
       {"", "не указана команда"},
       {"config get", "не задан обязательный аргумент ФАЙЛ"},
+      {"--device sim config read", "не задан обязательный параметр --output"},
       {"config show a.cfg b.cfg", "лишнее в командной строке: b.cfg"},
       {"--timeout abc identify", "неверное значение параметра --timeout: abc"},
       {"--pacing fast identify", "--pacing: допустимы значения panel, none, получено «fast»"},
