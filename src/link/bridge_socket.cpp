@@ -103,7 +103,7 @@ Result<AddrList> resolve(const BridgeAddress& a, bool passive) {
   addrinfo* list = nullptr;
   const int rc = ::getaddrinfo(a.host.c_str(), std::to_string(a.port).c_str(), &hints, &list);
   if (rc == EAI_SYSTEM) return sys_fail(errno);
-  if (rc != 0) return fail(std::string(::gai_strerror(rc)), kTransportIo);
+  if (rc != 0) return fail("узел не найден (" + std::string(::gai_strerror(rc)) + ")", kTransportIo);
   return AddrList(list, &::freeaddrinfo);
 }
 
