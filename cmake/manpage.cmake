@@ -2,8 +2,29 @@
 # each subcommand's) and the hand-written sections in SECTIONS: the part before the line
 # ".\" @GENERATED@" (the description) goes before the options, the rest after them.
 #   cmake -DPROGRAM=<exe> -DNAME=<name> -DSUMMARY=<one line> -DSECTIONS=<roff file>
-#         -DVERSION=<x.y.z> -DOUTPUT=<file.1.gz> -P manpage.cmake
+#         -DVERSION=<x.y.z> -DOUTPUT=<file.1.gz> [-DRUSSIAN=ON] -P manpage.cmake
+# RUSSIAN: the page's own headings in Russian, for a program whose --help is Russian.
 cmake_minimum_required(VERSION 3.25)
+
+if(RUSSIAN)
+  set(h_name "ИМЯ")
+  set(h_synopsis "ОБЗОР")
+  set(h_options "ПАРАМЕТРЫ")
+  set(h_commands "КОМАНДЫ")
+  set(w_options "ПАРАМЕТРЫ")
+  set(w_command "КОМАНДА")
+  set(w_args "АРГУМЕНТЫ")
+  set(subcommands_heading "Команды:")
+else()
+  set(h_name "NAME")
+  set(h_synopsis "SYNOPSIS")
+  set(h_options "OPTIONS")
+  set(h_commands "COMMANDS")
+  set(w_options "OPTIONS")
+  set(w_command "COMMAND")
+  set(w_args "ARGS")
+  set(subcommands_heading "Subcommands:")
+endif()
 
 # Text shown as it is: roff must not read its backslashes, leading dots or minus signs.
 function(verbatim text out)
@@ -24,10 +45,10 @@ function(help_of words out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The names listed under "Subcommands:" in a help text.
+# The names listed under the subcommands' heading in a help text.
 function(subcommands_of text out)
   set(names)
-  string(FIND "${text}" "Subcommands:" at)
+  string(FIND "${text}" "${subcommands_heading}" at)
   if(NOT at EQUAL -1)
     string(SUBSTRING "${text}" ${at} -1 rest)
     string(REPLACE "\n" ";" lines "${rest}")
@@ -65,10 +86,10 @@ file(READ ${SECTIONS} sections)
 string(TIMESTAMP date "%Y-%m-%d" UTC)  # honours SOURCE_DATE_EPOCH for reproducible pages
 string(TOUPPER "${NAME}" upper)
 set(page ".TH ${upper} 1 \"${date}\" \"VantorQ ${VERSION}\" \"User Commands\"\n")
-string(APPEND page ".SH NAME\n${NAME} \\- ${SUMMARY}\n")
-string(APPEND page ".SH SYNOPSIS\n.B ${NAME}\n[\\fIOPTIONS\\fR]")
+string(APPEND page ".SH ${h_name}\n${NAME} \\- ${SUMMARY}\n")
+string(APPEND page ".SH ${h_synopsis}\n.B ${NAME}\n[\\fI${w_options}\\fR]")
 if(NOT commands STREQUAL "")
-  string(APPEND page " \\fICOMMAND\\fR [\\fIARGS\\fR]")
+  string(APPEND page " \\fI${w_command}\\fR [\\fI${w_args}\\fR]")
 endif()
 string(FIND "${sections}" ".\\\" @GENERATED@\n" cut)
 if(cut EQUAL -1)
@@ -77,9 +98,9 @@ endif()
 string(SUBSTRING "${sections}" 0 ${cut} before)
 math(EXPR after_at "${cut} + 16")
 string(SUBSTRING "${sections}" ${after_at} -1 sections)
-string(APPEND page "\n${before}.SH OPTIONS\n${top}")
+string(APPEND page "\n${before}.SH ${h_options}\n${top}")
 if(NOT commands STREQUAL "")
-  string(APPEND page ".SH COMMANDS\n${commands}")
+  string(APPEND page ".SH ${h_commands}\n${commands}")
 endif()
 string(APPEND page "${sections}")
 

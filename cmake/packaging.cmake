@@ -10,8 +10,10 @@ foreach(program vantorq-cli vantorq)
   endif()
   if(program STREQUAL "vantorq")
     set(summary "the 630М-Q alarm panel configurator, desktop program")
+    set(russian OFF)
   else()
-    set(summary "the 630М-Q alarm panel configurator, command-line tool")
+    set(summary "утилита настройки прибора 630М-Q для командной строки")
+    set(russian ON)
   endif()
   set(page ${VQ_GENERATED}/man/${program}.1.gz)
   add_custom_command(
@@ -20,7 +22,7 @@ foreach(program vantorq-cli vantorq)
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
             ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DNAME=${program} "-DSUMMARY=${summary}"
             -DSECTIONS=${PROJECT_SOURCE_DIR}/resources/man/${program}.sections -DVERSION=${PROJECT_VERSION}
-            -DOUTPUT=${page} -P ${PROJECT_SOURCE_DIR}/cmake/manpage.cmake
+            -DOUTPUT=${page} -DRUSSIAN=${russian} -P ${PROJECT_SOURCE_DIR}/cmake/manpage.cmake
     DEPENDS ${program} ${PROJECT_SOURCE_DIR}/resources/man/${program}.sections ${PROJECT_SOURCE_DIR}/cmake/manpage.cmake
     COMMENT "Manual page ${program}(1)"
     VERBATIM)

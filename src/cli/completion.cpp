@@ -104,7 +104,7 @@ std::string bash_completion(const CLI::App& root) {
 }  // namespace
 
 void add_completion_command(CLI::App& app, Action& action) {
-  auto* cmd = app.add_subcommand("completion", "Print the bash completion script (eval \"$(vantorq-cli completion)\")");
+  auto* cmd = app.add_subcommand("completion", "Показать сценарий дополнения команд для bash (eval \"$(vantorq-cli completion)\")");
   cmd->callback([&app, &action] {
     action = [&app] {
       const std::string script = bash_completion(app);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "cli/commands.hpp"
+#include "cli/json_output.hpp"
 #include "cli/terminal_progress.hpp"
 #include "memory/config_file.hpp"
 #include "memory/configuration.hpp"
@@ -20,6 +21,7 @@
 #include "settings/config_report.hpp"
 #include "settings/full_transfer.hpp"
 #include "settings/remote_control.hpp"
+#include "shell/messages.hpp"
 #include "util/atomic_file.hpp"
 #include "util/terminal_text.hpp"
 
@@ -76,13 +78,13 @@ std::string tables_text(const FileTables& t) {
   return out + "\n";
 }
 
-std::string tables_json(const FileTables& t) {
+nlohmann::ordered_json tables_json(const FileTables& t) {
   const auto names = [](const std::vector<std::size_t>& slots) {
-    std::string out;
-    for (const auto s : slots) out += (out.empty() ? "\"" : ", \"") + std::string(memory::config_slot_name(s)) + "\"";
-    return "[" + out + "]";
+    auto out = nlohmann::ordered_json::array();
+    for (const auto s : slots) out.push_back(std::string(memory::config_slot_name(s)));
+    return out;
   };
-  return "\"tables\": {\"present\": " + names(t.present) + ", \"absent\": " + names(t.absent) + "},\n  ";
+  return {{"present", names(t.present)}, {"absent", names(t.absent)}};
 }
 
 int config_show(const ConfigOptions& o) {
@@ -91,14 +93,13 @@ int config_show(const ConfigOptions& o) {
   auto config = load_file(o.input);
   if (!config) return report_failure(config.error());
   const auto report = settings::build_report(*config, {o.show_secrets});
-  std::string out;
   if (o.json) {
-    out = settings::render_json(report);
-    const auto at = out.find("\"sections\"");
-    if (at != std::string::npos) out.insert(at, tables_json(*tables));
-  } else {
-    out = tables_text(*tables) + settings::render_text(report);
+    print_json({{"format", "vantorq-config/1"},
+                {"tables", tables_json(*tables)},
+                {"sections", settings::report_json(report)}});
+    return 0;
   }
+  const std::string out = tables_text(*tables) + settings::render_text(report);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
@@ -189,10 +190,14 @@ int config_diff(const ConfigOptions& o) {
   if (!a) return report_failure(a.error());
   auto b = load_file(o.other);
   if (!b) return report_failure(b.error());
-  const auto lines = settings::diff_configurations(*a, *b, {o.show_secrets});
-  for (const auto& l : lines) std::printf("%s\n", terminal_safe(l).c_str());
-  if (lines.empty()) std::printf("Конфигурации совпадают\n");
-  return lines.empty() ? 0 : 1;  // as diff(1): 1 when they differ
+  const auto changes = settings::configuration_changes(*a, *b, {o.show_secrets});
+  if (o.json) {
+    print_json({{"equal", changes.empty()}, {"changes", settings::changes_json(changes)}});
+  } else {
+    for (const auto& c : changes) std::printf("%s\n", terminal_safe(settings::change_line(c)).c_str());
+    if (changes.empty()) std::printf("Конфигурации совпадают\n");
+  }
+  return changes.empty() ? 0 : 1;  // as diff(1): 1 when they differ
 }
 
 int config_read(const GlobalOptions& g, const ConfigOptions& o) {
@@ -291,8 +296,7 @@ int config_write(const GlobalOptions& g, const ConfigOptions& o) {
     }
     std::printf("Проверка: прибор хранит записанное без отличий\n");
   }
-  progress.finish();
-  std::printf("Запись настроек в прибор успешно завершена.\n");
+  progress.conclude(shell::msg(15088));
   if (!backup.empty()) print_backup(stdout, g, backup);
   return 0;
 }
@@ -300,42 +304,43 @@ int config_write(const GlobalOptions& g, const ConfigOptions& o) {
 }  // namespace
 
 void add_config_command(CLI::App& app, const GlobalOptions& g, Action& action) {
-  auto* config = app.add_subcommand("config", "The panel's configuration and .cfg files");
+  auto* config = app.add_subcommand("config", "Настройки прибора и файлы .cfg");
   config->require_subcommand(1);
   static ConfigOptions o;
 
-  auto* read = config->add_subcommand("read", "Connect, read all settings from the panel and save them");
-  read->add_option("-o,--output", o.output, "Configuration file to write (.cfg); - for standard output")->required();
+  auto* read = config->add_subcommand("read", "Подключиться, прочитать все настройки прибора и сохранить их в файл");
+  read->add_option("-o,--output", o.output, "Файл конфигурации для записи (.cfg); - — стандартный вывод")->required();
   read->callback([&g, &action] { action = [&g] { return config_read(g, o); }; });
 
-  auto* write = config->add_subcommand("write", "Load a .cfg file and write all settings to the panel");
-  write->add_option("file", o.input, "Configuration file (.cfg)")->required();
-  write->add_flag("--verify", o.verify, "Read everything back and report any byte that differs");
-  write->add_flag("--force", o.force, "Write even when the file was made for another device or firmware line");
-  write->add_flag("--no-backup", o.no_backup, "Do not save the panel's current configuration to Conf/backup first");
+  auto* write = config->add_subcommand("write", "Загрузить файл .cfg и записать все настройки в прибор");
+  write->add_option("ФАЙЛ", o.input, "Файл конфигурации (.cfg)")->required();
+  write->add_flag("--verify", o.verify, "Прочитать записанное обратно и сообщить о каждом отличающемся байте");
+  write->add_flag("--force", o.force, "Записать, даже если файл сделан для другого прибора или другой линейки ПО");
+  write->add_flag("--no-backup", o.no_backup, "Не сохранять перед записью текущие настройки прибора в Conf/backup");
   write->callback([&g, &action] { action = [&g] { return config_write(g, o); }; });
 
-  auto* show = config->add_subcommand("show", "Print a .cfg file section by section");
-  show->add_option("file", o.input, "Configuration file (.cfg)")->required();
-  show->add_flag("--json", o.json, "The same as a JSON document");
-  show->add_flag("--show-secrets", o.show_secrets, "Show passwords instead of ***");
+  auto* show = config->add_subcommand("show", "Показать файл .cfg по разделам");
+  show->add_option("ФАЙЛ", o.input, "Файл конфигурации (.cfg)")->required();
+  show->add_flag("--json", o.json, "То же в виде документа JSON");
+  show->add_flag("--show-secrets", o.show_secrets, "Показывать пароли вместо ***");
   show->callback([&action] { action = [] { return config_show(o); }; });
 
-  auto* set = config->add_subcommand("set", "Change fields of a .cfg file by key (all or nothing, saved atomically)");
-  set->add_option("file", o.input, "Configuration file (.cfg)")->required();
-  set->add_option("assignments", o.assignments, "KEY=VALUE, e.g. partitions.5.type=\"Пожарный 1\"")->required();
+  auto* set = config->add_subcommand("set", "Изменить поля файла .cfg по ключам (все или ни одного; файл сохраняется целиком)");
+  set->add_option("ФАЙЛ", o.input, "Файл конфигурации (.cfg)")->required();
+  set->add_option("ПОЛЯ", o.assignments, "КЛЮЧ=ЗНАЧЕНИЕ, например partitions.5.type=\"Пожарный 1\"")->required();
   set->callback([&action] { action = [] { return config_set(o); }; });
 
-  auto* get = config->add_subcommand("get", "Print one field of a .cfg file by key");
-  get->add_option("file", o.input, "Configuration file (.cfg)")->required();
-  get->add_option("key", o.key, "Field key, e.g. partitions.5.type")->required();
-  get->add_flag("--show-secrets", o.show_secrets, "Show passwords instead of ***");
+  auto* get = config->add_subcommand("get", "Показать одно поле файла .cfg по ключу");
+  get->add_option("ФАЙЛ", o.input, "Файл конфигурации (.cfg)")->required();
+  get->add_option("КЛЮЧ", o.key, "Ключ поля, например partitions.5.type")->required();
+  get->add_flag("--show-secrets", o.show_secrets, "Показывать пароли вместо ***");
   get->callback([&action] { action = [] { return config_get(o); }; });
 
-  auto* diff = config->add_subcommand("diff", "Differences between two .cfg files");
-  diff->add_option("a", o.input, "First configuration file")->required();
-  diff->add_option("b", o.other, "Second configuration file")->required();
-  diff->add_flag("--show-secrets", o.show_secrets, "Show passwords and identifier codes instead of ***");
+  auto* diff = config->add_subcommand("diff", "Различия двух файлов .cfg (код выхода 1, если они различаются)");
+  diff->add_option("ФАЙЛ1", o.input, "Первый файл конфигурации")->required();
+  diff->add_option("ФАЙЛ2", o.other, "Второй файл конфигурации")->required();
+  diff->add_flag("--show-secrets", o.show_secrets, "Показывать пароли и коды идентификаторов вместо ***");
+  diff->add_flag("--json", o.json, "Различия в виде документа JSON");
   diff->callback([&action] { action = [] { return config_diff(o); }; });
 }
 

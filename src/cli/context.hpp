@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "link/rs485/commands.hpp"
 #include "link/session.hpp"
 #include "link/usb_ids.hpp"
 
@@ -32,6 +33,9 @@ class Context {
  public:
   // Builds the endpoint, pacing and trace the options name; a bad option is an error.
   static Result<std::unique_ptr<Context>> open(const GlobalOptions& options);
+  // The same for the relay module behind the USB–RS-485 adapter named by --rs485: the same
+  // checks of the time-out, pacing and trace, then the adapter instead of the endpoint.
+  static Result<std::unique_ptr<Context>> open_rs485(const GlobalOptions& options);
 
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
@@ -39,16 +43,31 @@ class Context {
   ~Context();
 
   link::Session& session() { return *session_; }
+  link::rs485::Rs485Session& rs485_session() { return *rs485_session_; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
 
  private:
   Context() = default;
+  // What both links share: the time-out's check, the pacing, the trace and the data folder.
+  static Result<std::unique_ptr<Context>> open_common(const GlobalOptions& options, const std::string& default_pacing);
+
   std::unique_ptr<link::Pacing> pacing_;
   std::unique_ptr<link::FileTrace> trace_;
   std::unique_ptr<link::DeviceLink> link_;
   std::unique_ptr<link::Session> session_;
+  std::unique_ptr<link::rs485::Adapter> adapter_;
+  std::unique_ptr<link::rs485::Rs485Session> rs485_session_;
   std::filesystem::path data_dir_;
 };
+
+// The link this run speaks over, as a sentence names it: "USB", "встроенный виртуальный
+// прибор", "мост tcp:HOST:PORT", "адаптер RS-485 serial:PATH".
+std::string link_name(const GlobalOptions& options);
+// The run's options, for the texts that name the link (set once the command line is read).
+void set_run_options(const GlobalOptions& options);
+// The panel's texts about the USB line (found, not found, more than one) said for the link
+// actually used: a socket or the virtual panel is no USB line. Other texts pass unchanged.
+std::string said_for_link(std::string_view text);
 
 // The one line a failing command prints on stderr; gives the exit status: 130 for a job
 // stopped by Ctrl+C (as a shell reports a command ended by SIGINT), 1 otherwise.

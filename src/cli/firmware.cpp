@@ -6,12 +6,12 @@
 #include <iostream>
 
 #include "cli/commands.hpp"
+#include "cli/json_output.hpp"
 #include "cli/terminal_progress.hpp"
 #include "firmware/catalogue.hpp"
 #include "firmware/file_checks.hpp"
 #include "firmware/firmware_write.hpp"
 #include "firmware/firmware_write_rs485.hpp"
-#include "link/rs485/adapter.hpp"
 #include "shell/data_folders.hpp"
 #include "shell/messages.hpp"
 #include "sim/sample_firmware.hpp"
@@ -24,6 +24,7 @@ struct FirmwareOptions {
   std::string dir;
   std::string file;
   bool yes = false;
+  bool json = false;
 };
 
 // The window's file rules first (nothing is sent for a file that cannot be firmware), then
@@ -41,19 +42,6 @@ Result<> check_connected(const firmware::Catalogue& catalogue, const std::string
   if (auto checked = firmware::check_file(&catalogue.rows().front(), device.info); !checked)
     return std::unexpected(checked.error());
   return {};
-}
-
-Result<firmware::ConnectedDevice> connect_and_check(link::Session& s, const std::string& file,
-                                                   link::Progress* progress) {
-  auto catalogue = catalogue_of(file, firmware::FirmwareLink::usb);
-  if (!catalogue) return std::unexpected(catalogue.error());
-  auto device = firmware::connect_usb(s, progress);
-  if (!device) return std::unexpected(device.error());
-  if (auto checked = check_connected(*catalogue, file, *device); !checked) {
-    s.link.close();
-    return std::unexpected(checked.error());
-  }
-  return device;
 }
 
 // A sample file's body is filler: it goes to the virtual devices only (the built-in panel,
@@ -93,6 +81,19 @@ int firmware_list(const GlobalOptions& g, const FirmwareOptions& o) {
                                 {}});
   firmware::Catalogue catalogue;
   const auto report = catalogue.list_all_soft_files(base, firmware::kDeviceFirmwareMode);
+  if (o.json) {
+    auto files = nlohmann::ordered_json::array();
+    for (const auto& row : catalogue.rows())
+      files.push_back({{"name", row.name},
+                       {"version", row.version_text},
+                       {"size", row.size},
+                       {"date", row.date_text()},
+                       {"folder", row.folder.string()}});
+    auto skipped = nlohmann::ordered_json::array();
+    for (const auto& e : report.skipped) skipped.push_back(e.full());
+    print_json({{"folder", base.string()}, {"files", std::move(files)}, {"skipped", std::move(skipped)}});
+    return 0;
+  }
   for (const auto& e : report.skipped) std::fprintf(stderr, "%s\n", terminal_safe(e.full()).c_str());
   for (const auto& row : catalogue.rows())
     std::printf("%s\t%s\t%s\t%s\t%s\n", terminal_safe(row.name).c_str(), row.version_text.c_str(),
@@ -101,44 +102,48 @@ int firmware_list(const GlobalOptions& g, const FirmwareOptions& o) {
   return 0;
 }
 
-// The relay module behind the USB–RS-485 adapter named by --rs485.
-struct Rs485Link {
-  std::unique_ptr<link::rs485::Adapter> adapter;
-  std::unique_ptr<link::Pacing> pacing;
-  std::unique_ptr<link::FileTrace> trace;
-  std::unique_ptr<link::rs485::Rs485Session> session;
-  Rs485Link() = default;
-  Rs485Link(Rs485Link&&) = default;
-  ~Rs485Link() { remember_trace_failure(trace.get()); }
-};
-
-Result<Rs485Link> open_rs485(const GlobalOptions& g) {
-  Rs485Link l;
-  auto adapter = link::rs485::open_adapter(g.rs485);
-  if (!adapter) return fail(Error{15034, shell::msg(15034), adapter.error().full()});
-  l.adapter = std::move(*adapter);
-  auto pacing = link::make_pacing(g.pacing.empty() ? "panel" : g.pacing);
-  if (!pacing) return std::unexpected(pacing.error());
-  l.pacing = std::move(*pacing);
-  if (!g.trace_file.empty()) {
-    auto trace = open_trace_file(g.trace_file);
-    if (!trace) return std::unexpected(trace.error());
-    l.trace = std::move(*trace);
+// Where a firmware file goes: the panel over the run's link, or the relay module behind the
+// USB–RS-485 adapter named by --rs485. The same options are checked the same way for both
+// (Context), the file is checked before anything is sent, and the link is closed after.
+class FirmwareTarget {
+ public:
+  static Result<FirmwareTarget> open(const GlobalOptions& g) {
+    FirmwareTarget t;
+    t.over_ = g.rs485.empty() ? firmware::FirmwareLink::usb : firmware::FirmwareLink::rs485;
+    auto ctx = t.relay() ? Context::open_rs485(g) : Context::open(g);
+    if (!ctx) return std::unexpected(ctx.error());
+    t.ctx_ = std::move(*ctx);
+    return t;
   }
-  l.session = std::make_unique<link::rs485::Rs485Session>(
-      link::rs485::Rs485Session{*l.adapter, *l.pacing, l.trace.get()});
-  return l;
-}
+  FirmwareTarget(FirmwareTarget&&) = default;
+  ~FirmwareTarget() { close(); }
 
-Result<firmware::ConnectedDevice> connect_and_check_rs485(link::rs485::Rs485Session& s, const std::string& file,
-                                                         link::Progress* progress) {
-  auto catalogue = catalogue_of(file, firmware::FirmwareLink::rs485);
-  if (!catalogue) return std::unexpected(catalogue.error());
-  auto device = firmware::connect_rs485(s, progress);
-  if (!device) return std::unexpected(device.error());
-  if (auto checked = check_connected(*catalogue, file, *device); !checked) return std::unexpected(checked.error());
-  return device;
-}
+  // Connects and checks the file against the device found; a file that does not fit is
+  // refused before a byte of it is sent.
+  Result<firmware::ConnectedDevice> connect_and_check(const std::string& file, link::Progress* progress) {
+    auto catalogue = catalogue_of(file, over_);
+    if (!catalogue) return std::unexpected(catalogue.error());
+    auto device = relay() ? firmware::connect_rs485(ctx_->rs485_session(), progress)
+                          : firmware::connect_usb(ctx_->session(), progress);
+    if (!device) return device;
+    if (auto checked = check_connected(*catalogue, file, *device); !checked) return std::unexpected(checked.error());
+    return device;
+  }
+  Result<> write(const std::string& file, link::Progress* progress) {
+    return relay() ? firmware::write_rs485(ctx_->rs485_session(), file, progress)
+                   : firmware::write_usb(ctx_->session(), file, progress);
+  }
+  void close() {
+    if (ctx_ && !relay()) ctx_->session().link.close();
+  }
+
+ private:
+  FirmwareTarget() = default;
+  bool relay() const { return over_ == firmware::FirmwareLink::rs485; }
+
+  firmware::FirmwareLink over_ = firmware::FirmwareLink::usb;
+  std::unique_ptr<Context> ctx_;
+};
 
 bool confirmed(bool yes, TerminalProgress& progress) {
   if (yes) return true;
@@ -155,80 +160,49 @@ bool confirmed(bool yes, TerminalProgress& progress) {
   return false;
 }
 
-int firmware_rs485(const GlobalOptions& g, const FirmwareOptions& o, bool write) {
-  auto l = open_rs485(g);
-  if (!l) return report_failure(l.error());
+// check: connect and check the file; write: the same, confirmed, then the write.
+int firmware_run(const GlobalOptions& g, const FirmwareOptions& o, bool write) {
+  if (auto r = refuse_sample_for_real_device(g, o.file); !r) return report_failure(r.error());
+  auto target = FirmwareTarget::open(g);
+  if (!target) return report_failure(target.error());
   TerminalProgress progress;
-  auto device = connect_and_check_rs485(*l->session, o.file, &progress);
+  auto device = target->connect_and_check(o.file, &progress);
   if (!device) return report_failure(device.error());
   if (!write) {
+    target->close();
     progress.finish();
     std::printf("%s %s: файл %s подходит\n", device->name.c_str(), device->version_text.c_str(),
                 terminal_safe(o.file).c_str());
     return 0;
   }
   if (!confirmed(o.yes, progress)) return 1;
+  progress.finish();
   std::fprintf(stderr, "Начатую запись ПО нельзя прервать: она идёт до конца или до ошибки.\n");
-  if (auto r = firmware::write_rs485(*l->session, o.file, &progress); !r) return report_failure(r.error());
-  progress.finish();
-  std::printf("Обновление ПО успешно завершено!\n");
-  return 0;
-}
-
-int firmware_check(const GlobalOptions& g, const FirmwareOptions& o) {
-  if (auto r = refuse_sample_for_real_device(g, o.file); !r) return report_failure(r.error());
-  if (!g.rs485.empty()) return firmware_rs485(g, o, false);
-  auto ctx = Context::open(g);
-  if (!ctx) return report_failure(ctx.error());
-  TerminalProgress progress;
-  auto device = connect_and_check((*ctx)->session(), o.file, &progress);
-  if (!device) return report_failure(device.error());
-  (*ctx)->session().link.close();
-  progress.finish();
-  std::printf("%s %s: файл %s подходит\n", device->name.c_str(), device->version_text.c_str(),
-                terminal_safe(o.file).c_str());
-  return 0;
-}
-
-int firmware_write(const GlobalOptions& g, const FirmwareOptions& o) {
-  if (auto r = refuse_sample_for_real_device(g, o.file); !r) return report_failure(r.error());
-  if (!g.rs485.empty()) return firmware_rs485(g, o, true);
-  auto ctx = Context::open(g);
-  if (!ctx) return report_failure(ctx.error());
-  auto& s = (*ctx)->session();
-  TerminalProgress progress;
-  auto device = connect_and_check(s, o.file, &progress);
-  if (!device) return report_failure(device.error());
-  if (!confirmed(o.yes, progress)) {
-    s.link.close();
-    return 1;
-  }
-  std::fprintf(stderr, "Начатую запись ПО нельзя прервать: она идёт до конца или до ошибки.\n");
-  if (auto r = firmware::write_usb(s, o.file, &progress); !r) return report_failure(r.error());
-  progress.finish();
-  std::printf("Обновление ПО успешно завершено!\n");
+  if (auto r = target->write(o.file, &progress); !r) return report_failure(r.error());
+  progress.conclude(shell::msg(15053));
   return 0;
 }
 
 }  // namespace
 
 void add_firmware_command(CLI::App& app, const GlobalOptions& g, Action& action) {
-  auto* fw = app.add_subcommand("firmware", "Firmware files and firmware update");
+  auto* fw = app.add_subcommand("firmware", "Файлы ПО и обновление ПО");
   fw->require_subcommand(1);
   static FirmwareOptions o;
 
-  auto* list = fw->add_subcommand("list", "The firmware files of the Base folder");
-  list->add_option("--dir", o.dir, "Folder to list instead of Base in the data folder");
+  auto* list = fw->add_subcommand("list", "Файлы ПО папки Base");
+  list->add_option("--dir", o.dir, "Папка вместо Base в папке данных");
+  list->add_flag("--json", o.json, "Документ JSON вместо строк с табуляцией");
   list->callback([&g, &action] { action = [&g] { return firmware_list(g, o); }; });
 
-  auto* check = fw->add_subcommand("check", "Connect and check a firmware file against the device");
-  check->add_option("file", o.file, "Firmware file (.tsk)")->required();
-  check->callback([&g, &action] { action = [&g] { return firmware_check(g, o); }; });
+  auto* check = fw->add_subcommand("check", "Подключиться и проверить, подходит ли файл ПО прибору");
+  check->add_option("ФАЙЛ", o.file, "Файл ПО (.tsk)")->required();
+  check->callback([&g, &action] { action = [&g] { return firmware_run(g, o, false); }; });
 
-  auto* write = fw->add_subcommand("write", "Connect, check and write a firmware file");
-  write->add_option("file", o.file, "Firmware file (.tsk)")->required();
-  write->add_flag("--yes", o.yes, "Do not ask for confirmation");
-  write->callback([&g, &action] { action = [&g] { return firmware_write(g, o); }; });
+  auto* write = fw->add_subcommand("write", "Подключиться, проверить и записать файл ПО");
+  write->add_option("ФАЙЛ", o.file, "Файл ПО (.tsk)")->required();
+  write->add_flag("--yes", o.yes, "Не спрашивать подтверждения");
+  write->callback([&g, &action] { action = [&g] { return firmware_run(g, o, true); }; });
 }
 
 }  // namespace vq::cli

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cli/commands.hpp"
+#include "cli/json_output.hpp"
 #include "cli/terminal_progress.hpp"
 #include "eventlog/csv_export.hpp"
 #include "eventlog/decoder.hpp"
@@ -23,6 +24,7 @@ using eventlog::EventRow;
 struct LogOptions {
   std::string output, input;
   bool csv = false;
+  bool json = false;
   std::string db;
   std::optional<std::int64_t> last;
   std::string from, to;
@@ -59,8 +61,16 @@ std::vector<EventRow> printable(std::vector<EventRow> rows) {
   return rows;
 }
 
+// The default database's Report folder is made when missing; a file the user names goes only
+// into a folder that is there, so a mistyped path is told, not created.
 Result<eventlog::EventDatabase> open_database(const GlobalOptions& g, const std::string& db) {
-  if (!db.empty()) return eventlog::EventDatabase::open_file(db);
+  if (!db.empty()) {
+    const auto folder = std::filesystem::path(db).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+      return fail("Нет такой папки: " + folder.string() + " (база событий --db " + db + " не создана)");
+    return eventlog::EventDatabase::open_file(db);
+  }
   const auto dir = shell::resolve_data_dir(g.data_dir);
   return eventlog::EventDatabase::open(dir);
 }
@@ -72,7 +82,7 @@ void print_table(const std::vector<EventRow>& rows) {
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
     return n;
   };
-  const std::vector<std::string> head = {"#", "EventID", "Дата/Время", "Событие", "Область действия",
+  const std::vector<std::string> head = {"#", "EventID", shell::msg(15252), "Событие", "Область действия",
                                          "Детализация события", "Источник события"};
   std::vector<std::vector<std::string>> cells;
   cells.push_back(head);
@@ -94,9 +104,38 @@ void print_table(const std::vector<EventRow>& rows) {
   }
 }
 
-void print_rows(const std::vector<EventRow>& decoded, bool csv) {
+// ISO 8601 local time, or null for a record without a time stamp.
+nlohmann::ordered_json time_json(const eventlog::EventDateTime& t) {
+  if (t.is_zero()) return nullptr;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return text;
+}
+
+nlohmann::ordered_json events_json(const std::vector<EventRow>& rows) {
+  auto events = nlohmann::ordered_json::array();
+  for (const auto& r : rows) {
+    const auto c = eventlog::stored_columns(r);
+    events.push_back({{"number", r.number},
+                      {"event_id", r.event_id},
+                      {"time", time_json(r.when)},
+                      {"date_time", r.date_time},
+                      {"event", c[0]},
+                      {"range", c[1]},
+                      {"detail", c[2]},
+                      {"source", c[3]}});
+  }
+  return events;
+}
+
+void print_rows(const std::vector<EventRow>& decoded, const LogOptions& o) {
+  if (o.json) {
+    print_json({{"count", decoded.size()}, {"events", events_json(decoded)}});
+    return;
+  }
   const auto rows = printable(decoded);
-  if (csv) {
+  if (o.csv) {
     const std::string text = eventlog::csv_text(rows);
     std::fwrite(text.data(), 1, text.size(), stdout);
   } else {
@@ -142,7 +181,7 @@ int log_read(const GlobalOptions& g, const LogOptions& o) {
 int log_show(const LogOptions& o) {
   auto log = load_log(o.input);
   if (!log) return report_failure(log.error());
-  print_rows(log->rows, o.csv);
+  print_rows(log->rows, o);
   return 0;
 }
 
@@ -164,18 +203,13 @@ int log_import(const GlobalOptions& g, const LogOptions& o) {
 
 int log_query(const GlobalOptions& g, const LogOptions& o) {
   eventlog::EventFilter filter;
-  if (o.last) {
-    if (*o.last < 1) return report_failure(Error{0, "Количество событий должно быть не меньше 1", {}});
-    filter.last_events = o.last;
-  }
+  filter.last_events = o.last;  // the database refuses what it cannot take (a count below 1, a reversed period)
   if (!o.from.empty() || !o.to.empty()) {
     if (o.from.empty() || o.to.empty()) return report_failure(Error{0, "Период задаётся парой --from и --to", {}});
     auto first = parse_day(o.from);
     if (!first) return report_failure(first.error());
     auto last = parse_day(o.to);
     if (!last) return report_failure(last.error());
-    if (std::chrono::sys_days(*first) > std::chrono::sys_days(*last))
-      return report_failure(Error{15140, "Ошибка ввода! Начальная дата больше конечной!", {}});
     filter.period = eventlog::DatePeriod{*first, *last};
   }
   if (o.partition) filter.partition = o.partition;
@@ -189,8 +223,8 @@ int log_query(const GlobalOptions& g, const LogOptions& o) {
   if (!db) return report_failure(db.error());
   auto rows = filter.checked() == 0 ? db->show_all() : db->run_filter(filter);
   if (!rows) return report_failure(rows.error());
-  if (rows->empty()) std::fprintf(stderr, "%s\n", shell::msg(15264).c_str());
-  print_rows(*rows, o.csv);
+  if (rows->empty() && !o.json) std::fprintf(stderr, "%s\n", shell::msg(15264).c_str());
+  print_rows(*rows, o);
   return 0;
 }
 
@@ -254,58 +288,60 @@ int log_erase(const GlobalOptions& g, const LogOptions& o) {
 }  // namespace
 
 void add_log_command(CLI::App& app, const GlobalOptions& g, Action& action) {
-  auto* log = app.add_subcommand("log", "The panel's event log, .rpt files, the local database and exports");
+  auto* log = app.add_subcommand("log", "Журнал событий прибора, файлы .rpt, локальная база событий и выгрузки");
   log->require_subcommand(1);
   static LogOptions o;
   auto db_option = [](CLI::App* cmd) {
-    cmd->add_option("--db", o.db, "Database file (default: Report/meslog.db in the data folder)");
+    cmd->add_option("--db", o.db, "Файл базы событий (по умолчанию Report/meslog.db в папке данных)");
   };
 
-  auto* read = log->add_subcommand("read", "Read the event log from the panel, save it and store it in the database");
-  read->add_option("-o,--output", o.output, "Log file to write (.rpt); - for standard output")->required();
+  auto* read = log->add_subcommand("read", "Прочитать журнал событий из прибора, сохранить его в файл и занести в базу");
+  read->add_option("-o,--output", o.output, "Файл журнала для записи (.rpt); - — стандартный вывод")->required();
   db_option(read);
   read->callback([&g, &action] { action = [&g] { return log_read(g, o); }; });
 
-  auto* show = log->add_subcommand("show", "Print the decoded events of a log file");
-  show->add_option("file", o.input, "Log file (.rpt, or the older INI journal)")->required();
-  show->add_flag("--csv", o.csv, "CSV instead of an aligned table");
+  auto* show = log->add_subcommand("show", "Показать события файла журнала");
+  show->add_option("ФАЙЛ", o.input, "Файл журнала (.rpt или журнал старого формата INI)")->required();
+  show->add_flag("--csv", o.csv, "CSV вместо выровненной таблицы")
+      ->excludes(show->add_flag("--json", o.json, "Документ JSON вместо таблицы"));
   show->callback([&action] { action = [] { return log_show(o); }; });
 
-  auto* import = log->add_subcommand("import", "Store the events of a log file in the database");
-  import->add_option("file", o.input, "Log file")->required();
+  auto* import = log->add_subcommand("import", "Занести события файла журнала в базу");
+  import->add_option("ФАЙЛ", o.input, "Файл журнала")->required();
   db_option(import);
   import->callback([&g, &action] { action = [&g] { return log_import(g, o); }; });
 
-  auto* query = log->add_subcommand("query", "Events from the database; several filters combine");
+  auto* query = log->add_subcommand("query", "События из базы; несколько условий отбора действуют вместе");
   db_option(query);
-  query->add_option("--last", o.last, "The last N events");
-  query->add_option("--from", o.from, "First day, YYYY-MM-DD");
-  query->add_option("--to", o.to, "Last day, YYYY-MM-DD");
-  query->add_option("--partition", o.partition, "Range (partition name) equal to NAME");
-  query->add_option("--source", o.sources, "Source starting with PREFIX; repeatable");
-  query->add_option("--event-id", o.event_ids, "Event code; repeatable");
-  query->add_flag("--csv", o.csv, "CSV instead of an aligned table");
+  query->add_option("--last", o.last, "Последние N событий");
+  query->add_option("--from", o.from, "Первый день, ГГГГ-ММ-ДД");
+  query->add_option("--to", o.to, "Последний день, ГГГГ-ММ-ДД");
+  query->add_option("--partition", o.partition, "Область действия (имя раздела) равна ИМЕНИ");
+  query->add_option("--source", o.sources, "Источник начинается с ПРЕФИКСА; можно повторять");
+  query->add_option("--event-id", o.event_ids, "Код события; можно повторять");
+  query->add_flag("--csv", o.csv, "CSV вместо выровненной таблицы")
+      ->excludes(query->add_flag("--json", o.json, "Документ JSON вместо таблицы"));
   query->callback([&g, &action] { action = [&g] { return log_query(g, o); }; });
 
-  auto* exp = log->add_subcommand("export", "Write a log file's events as HTML, a workbook or CSV");
-  exp->add_option("file", o.input, "Log file")->required();
-  auto* html = exp->add_option("--html", o.html, "Folder for the HTML page (named by the date and time)");
-  auto* xlsx = exp->add_option("--xlsx", o.xlsx, "Workbook to write (.xlsx); - for standard output");
-  auto* csv = exp->add_option("--csv", o.csv_out, "CSV file to write; - for standard output");
-  exp->add_flag("--open", o.open, "Open the page or workbook with the desktop's default application");
+  auto* exp = log->add_subcommand("export", "Выгрузить события файла журнала в HTML, книгу Excel или CSV");
+  exp->add_option("ФАЙЛ", o.input, "Файл журнала")->required();
+  auto* html = exp->add_option("--html", o.html, "Папка для страницы HTML (имя — по дате и времени)");
+  auto* xlsx = exp->add_option("--xlsx", o.xlsx, "Книга для записи (.xlsx); - — стандартный вывод");
+  auto* csv = exp->add_option("--csv", o.csv_out, "Файл CSV для записи; - — стандартный вывод");
+  exp->add_flag("--open", o.open, "Открыть страницу или книгу программой, назначенной в системе");
   exp->callback([&action, html, xlsx, csv] {
     if (html->count() + xlsx->count() + csv->count() == 0)
-      throw CLI::ValidationError("export", "one of --html, --xlsx or --csv is needed");
+      throw CLI::ValidationError("нужен один из параметров --html, --xlsx или --csv");
     action = [] { return log_export(o); };
   });
 
-  auto* fill = log->add_subcommand("fill-test", "Fill the panel's journal with 9,900 test events");
-  fill->add_option("--code-word", o.code_word, "The service code word")->required();
+  auto* fill = log->add_subcommand("fill-test", "Заполнить журнал прибора 9900 тестовыми событиями");
+  fill->add_option("--code-word", o.code_word, "Кодовое слово сервисных функций")->required();
   fill->callback([&g, &action] { action = [&g] { return log_fill_test(g, o); }; });
 
-  auto* erase = log->add_subcommand("erase", "Erase the panel's journal (the places the test fill writes)");
-  erase->add_option("--code-word", o.code_word, "The service code word")->required();
-  erase->add_flag("--yes", o.yes, "Confirm: the erased events cannot be restored");
+  auto* erase = log->add_subcommand("erase", "Стереть журнал прибора (те места, что заполняет тестовая запись)");
+  erase->add_option("--code-word", o.code_word, "Кодовое слово сервисных функций")->required();
+  erase->add_flag("--yes", o.yes, "Подтверждение: стёртые события не восстановить");
   erase->callback([&g, &action] { action = [&g] { return log_erase(g, o); }; });
 }
 

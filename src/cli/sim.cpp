@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/commands.hpp"
+#include "cli/help_text.hpp"
 #include "firmware/catalogue.hpp"
 #include "shell/data_folders.hpp"
 #include "sim/sample_firmware.hpp"
@@ -88,32 +89,32 @@ int serve(const ServeOptions& o) {
 }  // namespace
 
 void add_sim_command(CLI::App& app, const GlobalOptions& g, Action& action) {
-  auto* sim = app.add_subcommand("sim", "The built-in virtual panel");
+  auto* sim = app.add_subcommand("sim", "Встроенный виртуальный прибор");
   sim->require_subcommand(1);
-  auto* cmd = sim->add_subcommand("serve", "Serve the virtual panel over the link bridge until stopped");
+  auto* cmd = sim->add_subcommand("serve", "Обслуживать виртуальный прибор через мост до остановки (Ctrl+C); записанное в него хранится, пока он работает");
   static ServeOptions o;
-  auto* listen = cmd->add_option("--listen", o.listen, "tcp:HOST:PORT (port 0 picks a free one) or unix:PATH");
+  auto* listen = cmd->add_option("--listen", o.listen, "tcp:ХОСТ:ПОРТ (порт 0 — любой свободный) или unix:ПУТЬ");
   auto* pty = cmd->add_flag("--rs485-pty", o.rs485_pty,
-                            "Also serve a virtual relay module on a pseudo-terminal (use --rs485 serial:PATH)");
-  cmd->add_option("--device-type", o.device_type, "Device type code the panel reports")
-      ->check(CLI::Range(0, 0xFFFF))
+                            "Также обслуживать виртуальный модуль реле на псевдотерминале (для --rs485 serial:ПУТЬ)");
+  cmd->add_option("--device-type", o.device_type, "Код типа прибора, который сообщает прибор")
+      ->check(in_range(0, 0xFFFF))
       ->capture_default_str();
-  cmd->add_option("--platform", o.platform, "Platform code the panel reports")
-      ->check(CLI::Range(0, 0xFFFF))
+  cmd->add_option("--platform", o.platform, "Код платформы, который сообщает прибор")
+      ->check(in_range(0, 0xFFFF))
       ->capture_default_str();
-  cmd->add_option("--firmware", o.firmware, "Firmware version the panel reports, X.Y.Z")->capture_default_str();
-  cmd->add_option("--chunk", o.chunk, "Data bytes per single-frame read answer (1..254)")
-      ->check(CLI::Range(1, 254))
+  cmd->add_option("--firmware", o.firmware, "Версия ПО, которую сообщает прибор, X.Y.Z")->capture_default_str();
+  cmd->add_option("--chunk", o.chunk, "Байт данных в ответе на чтение одним кадром (1..254)")
+      ->check(in_range(1, 254))
       ->capture_default_str();
   cmd->add_option("--idle-timeout", o.idle_timeout_s,
-                  "Seconds a client may stay silent before it is dropped so the next one is served (0: never)")
-      ->check(CLI::Range(0, 86400))
+                  "Сколько секунд клиент может молчать, прежде чем его отключат ради следующего (0 — не отключать)")
+      ->check(in_range(0, 86400))
       ->capture_default_str();
-  cmd->add_flag("--empty", o.empty, "Start blank instead of with the demo configuration and journal");
+  cmd->add_flag("--empty", o.empty, "Начать пустым, без демонстрационных настроек и журнала");
   auto* samples = sim->add_subcommand("firmware-samples",
-                                      "Write sample firmware files for the virtual panel and the virtual relay module");
+                                      "Записать учебные файлы ПО для виртуального прибора и виртуального модуля реле");
   static std::string samples_dir;
-  samples->add_option("-o,--output", samples_dir, "Folder for the files (default: the Base folder of the data folder)");
+  samples->add_option("-o,--output", samples_dir, "Папка для файлов (по умолчанию Base в папке данных)");
   samples->callback([&action, &g] {
     action = [&g] {
       const auto folder = samples_dir.empty() ? firmware::firmware_folder(shell::resolve_data_dir(g.data_dir))
@@ -129,7 +130,7 @@ void add_sim_command(CLI::App& app, const GlobalOptions& g, Action& action) {
   });
   cmd->callback([&action, listen, pty] {
     if (listen->count() + pty->count() == 0)
-      throw CLI::ValidationError("serve", "--listen or --rs485-pty is needed");
+      throw CLI::ValidationError("нужен --listen или --rs485-pty");
     action = [] { return serve(o); };
   });
 }

@@ -53,7 +53,7 @@ const CLI::Option* find_option(const std::vector<const CLI::App*>& chain, std::s
 
 }  // namespace
 
-std::string suggestion(const CLI::App& root, int argc, const char* const* argv) {
+Slip find_slip(const CLI::App& root, int argc, const char* const* argv) {
   std::vector<const CLI::App*> chain{&root};
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
@@ -65,7 +65,8 @@ std::string suggestion(const CLI::App& root, int argc, const char* const* argv) 
           auto more = option_names(*a);
           names.insert(names.end(), more.begin(), more.end());
         }
-        return nearest(word.substr(0, word.find('=')), names);
+        const auto typed = word.substr(0, word.find('='));
+        return {std::string(typed), nearest(typed, names)};
       }
       if (o->get_items_expected_min() > 0 && word.find('=') == std::string_view::npos) ++i;  // its value
       continue;
@@ -80,7 +81,7 @@ std::string suggestion(const CLI::App& root, int argc, const char* const* argv) 
     }
     std::vector<std::string> names;
     for (const CLI::App* a : subs) names.push_back(a->get_name());
-    return nearest(word, names);
+    return {std::string(word), nearest(word, names)};
   }
   return {};
 }

@@ -41,14 +41,15 @@ int udev_rule(const GlobalOptions& options) {
 }  // namespace
 
 void add_usb_command(CLI::App& app, const GlobalOptions& options, Action& action) {
-  auto* usb = app.add_subcommand("usb", "The panel on USB: candidate devices and the udev rule");
+  auto* usb = app.add_subcommand("usb", "Прибор на USB: возможные устройства и правило udev");
   usb->require_subcommand(1);
   usb->add_subcommand("list",
-                      "USB devices that could be the panel (a vendor-specific interface with one bulk OUT and one "
-                      "bulk IN endpoint): ids, bus path, maker and product, whether this user may open them")
+                      "Устройства USB, которые могут быть прибором (интерфейс производителя с одной конечной точкой "
+                      "bulk OUT и одной bulk IN): идентификаторы, путь на шине, изготовитель и изделие, может ли этот "
+                      "пользователь их открыть")
       ->callback([&options, &action] { action = [&options] { return list(options); }; });
   usb->add_subcommand("udev-rule",
-                      "Print the udev rule for the configured ids (--usb-id, VANTORQ_USB_IDS or the preferences)")
+                      "Показать правило udev для заданных идентификаторов (--usb-id, VANTORQ_USB_IDS или настройки программы)")
       ->callback([&options, &action] { action = [&options] { return udev_rule(options); }; });
 }
 

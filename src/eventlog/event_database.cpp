@@ -9,6 +9,7 @@
 
 #include "shell/messages.hpp"
 #include "util/calendar.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::eventlog {
 namespace {
@@ -295,7 +296,7 @@ Result<EventDatabase> EventDatabase::open(const fs::path& data_folder) { return 
 Result<EventDatabase> EventDatabase::open_file(const fs::path& file) {
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  if (ec) return fail("Не удалось создать папку " + file.parent_path().string() + ": " + ec.message());
+  if (ec) return fail("Не удалось создать папку " + file.parent_path().string() + ": " + system_error_text(ec));
 
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -337,8 +338,32 @@ Result<EventDatabase> EventDatabase::open_for_reading(const fs::path& file) {
   return db;
 }
 
+namespace {
+
+// SQLite's reason said in Russian, its own text after it in brackets.
+std::string database_error_text(int code, const char* own) {
+  const char* said = "ошибка базы данных";
+  switch (code & 0xFF) {
+    case SQLITE_NOTADB: said = "это не база данных"; break;
+    case SQLITE_CANTOPEN: said = "файл базы не открывается"; break;
+    case SQLITE_IOERR: said = "ошибка ввода-вывода"; break;
+    case SQLITE_READONLY: said = "база только для чтения"; break;
+    case SQLITE_PERM: said = "нет доступа"; break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: said = "база занята другой программой"; break;
+    case SQLITE_CORRUPT: said = "база повреждена"; break;
+    case SQLITE_FULL: said = "нет места на диске"; break;
+    case SQLITE_NOMEM: said = "недостаточно памяти"; break;
+    default: break;
+  }
+  return std::string(said) + " (" + own + ")";
+}
+
+}  // namespace
+
 Error EventDatabase::failure(std::string_view what) const {
-  const char* why = db_ ? sqlite3_errmsg(db_.get()) : "out of memory";
+  const std::string why = db_ ? database_error_text(sqlite3_extended_errcode(db_.get()), sqlite3_errmsg(db_.get()))
+                              : database_error_text(SQLITE_NOMEM, "out of memory");
   return refused(std::string(what) + " " + file_.string() + ": " + why);
 }
 

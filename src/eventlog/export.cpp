@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "shell/messages.hpp"
+#include "util/system_error_text.hpp"
 
 extern char** environ;
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kMsgBadEvent = 15189;  // "Неверное событие"
 
-std::string reason(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string reason(int err) { return system_error_text(err); }
 
 std::string two(int n) {
   std::string s = std::to_string(n);

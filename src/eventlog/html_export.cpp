@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "shell/messages.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::eventlog {
 
@@ -135,7 +136,7 @@ Result<std::filesystem::path> write_html_report(const std::vector<EventRow>& row
   MadeOnTheWay made(report_folder);
   std::error_code ec;
   std::filesystem::create_directories(report_folder, ec);
-  if (ec) return fail("Не удалось создать папку отчётов " + report_folder.string() + ": " + ec.message());
+  if (ec) return fail("Не удалось создать папку отчётов " + report_folder.string() + ": " + system_error_text(ec));
   if (!std::filesystem::is_directory(report_folder, ec))
     return fail("Не удалось создать папку отчётов " + report_folder.string() + ": это не папка");
 
@@ -149,7 +150,7 @@ Result<std::filesystem::path> write_html_report(const std::vector<EventRow>& row
     if (!err) made.file(css);
     if (err && err != EEXIST)
       return fail("Не удалось записать таблицу стилей " + css.string() + ": " +
-                  std::error_code(err, std::generic_category()).message());
+                  system_error_text(err));
   }
 
   const EventDateTime now = clock();
@@ -168,7 +169,7 @@ Result<std::filesystem::path> write_html_report(const std::vector<EventRow>& row
     if (!err) break;
     if (err != EEXIST || attempt > 100)
       return fail("Не удалось записать отчёт " + page.string() + ": " +
-                  std::error_code(err, std::generic_category()).message());
+                  system_error_text(err));
   }
   made.keep();
   return page;

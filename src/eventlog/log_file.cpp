@@ -23,6 +23,7 @@
 #include "shell/file_kind.hpp"
 #include "util/atomic_file.hpp"
 #include "util/terminal_text.hpp"
+#include "util/system_error_text.hpp"
 
 
 namespace vq::eventlog {
@@ -34,7 +35,7 @@ constexpr std::uint64_t kMaxFileSize = std::uint64_t{16} << 20;
 
 std::string num(std::uint64_t v) { return std::to_string(v); }
 
-std::string reason(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string reason(int err) { return system_error_text(err); }
 
 std::string_view table_name(JournalTable t) { return link::TableDirectory::kNames[static_cast<std::size_t>(t)]; }
 

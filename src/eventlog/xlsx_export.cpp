@@ -1,4 +1,5 @@
 #include "eventlog/xlsx_export.hpp"
+#include "util/system_error_text.hpp"
 
 #include <xlsxwriter.h>
 
@@ -37,7 +38,7 @@ Result<> write_xlsx(const std::vector<EventRow>& rows, const std::filesystem::pa
   if (rows.size() > LXW_ROW_MAX - 1)
     return failed("строк больше, чем умещает лист (" + std::to_string(LXW_ROW_MAX - 1) + ")");
 
-  const auto reason = [](int err) { return std::error_code(err, std::generic_category()).message(); };
+  const auto reason = [](int err) { return system_error_text(err); };
   // The library writes the whole file at close, by name: it writes the temporary, and
   // making it first tells a missing or read-only folder in plain words. Standard output has
   // no name to reopen (and reopening a redirected one would truncate it): the workbook goes

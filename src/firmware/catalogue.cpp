@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "shell/messages.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::firmware {
 namespace fs = std::filesystem;
@@ -50,7 +51,7 @@ Result<CatalogueRow> hand_added_row(const fs::path& file) {
   row.name = file.filename().string();
   row.version_text = full_version_text(*header);
   row.size = fs::file_size(file, ec);
-  if (ec) return fail(ErrorKind::io, "Не удалось открыть файл ПО: " + file.string(), ec.message());
+  if (ec) return fail(ErrorKind::io, "Не удалось открыть файл ПО: " + file.string(), system_error_text(ec));
   row.written = fs::last_write_time(file, ec);
   row.folder = without_trailing_separator(fs::absolute(file, ec).parent_path());
   return row;

@@ -7,6 +7,7 @@
 #include "shell/file_kind.hpp"
 #include "shell/messages.hpp"
 #include "util/atomic_file.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::firmware {
 namespace {
@@ -73,7 +74,7 @@ Result<> check_file_rules(const std::filesystem::path& file, FirmwareLink link) 
   const auto limits = image_size_limits(link);
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
-  if (ec) return fail(ErrorKind::not_found, "Не удалось открыть файл ПО: " + file.string(), ec.message());
+  if (ec) return fail(ErrorKind::not_found, "Не удалось открыть файл ПО: " + file.string(), system_error_text(ec));
   // A file of another kind is named first: "это файл настроек" says more than a wrong size.
   if (size <= limits.max) {
     auto bytes = read_whole_file(file, "файл ПО", limits.max, "Файл ПО " + file.string() + " не подходит: ");

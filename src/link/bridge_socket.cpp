@@ -1,4 +1,5 @@
 #include "link/bridge_socket.hpp"
+#include "util/system_error_text.hpp"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -102,7 +103,7 @@ Result<AddrList> resolve(const BridgeAddress& a, bool passive) {
   addrinfo* list = nullptr;
   const int rc = ::getaddrinfo(a.host.c_str(), std::to_string(a.port).c_str(), &hints, &list);
   if (rc == EAI_SYSTEM) return sys_fail(errno);
-  if (rc != 0) return fail(ErrorKind::io, std::string(::gai_strerror(rc)));
+  if (rc != 0) return fail(ErrorKind::io, "узел не найден (" + std::string(::gai_strerror(rc)) + ")");
   return AddrList(list, &::freeaddrinfo);
 }
 
@@ -173,7 +174,7 @@ void SocketFd::reset(int fd) {
   fd_ = fd;
 }
 
-std::string errno_text(int err) { return std::system_category().message(err); }
+std::string errno_text(int err) { return system_error_text(err); }
 
 Result<SocketFd> connect_socket(const BridgeAddress& address, Millis timeout) {
   const auto deadline = Clock::now() + timeout;

@@ -1,4 +1,5 @@
 #include "link/trace.hpp"
+#include "util/system_error_text.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,7 +41,7 @@ FileTrace::~FileTrace() {
 std::string FileTrace::failure() const {
   if (ok()) return {};
   return std::string(opened_ ? "Не удалось записать" : "Не удалось открыть") + " файл журнала обмена " + path_ + ": " +
-         std::error_code(error_, std::generic_category()).message();
+         system_error_text(error_);
 }
 
 void FileTrace::line(std::string_view text) {

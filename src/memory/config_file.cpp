@@ -15,6 +15,7 @@
 #include "memory/table_file.hpp"
 #include "shell/file_kind.hpp"
 #include "util/atomic_file.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::memory {
 namespace {
@@ -25,7 +26,7 @@ constexpr std::uint64_t kMaxFileSize = std::uint64_t{64} << 20;
 
 std::string num(std::uint64_t v) { return std::to_string(v); }
 
-std::string reason(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string reason(int err) { return system_error_text(err); }
 
 void report(link::Progress* progress, int value) {
   if (progress) progress->percent(value);

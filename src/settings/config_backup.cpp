@@ -10,6 +10,7 @@
 #include "memory/type_names.hpp"
 #include "settings/config_files.hpp"
 #include "settings/full_transfer.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::settings {
 namespace {
@@ -90,7 +91,7 @@ Result<fs::path> save_panel_backup(memory::Configuration& panel, const fs::path&
   const auto folder = backup_folder(conf_dir);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return fail("Не удалось создать папку резервных копий " + folder.string() + ": " + ec.message());
+  if (ec) return fail("Не удалось создать папку резервных копий " + folder.string() + ": " + system_error_text(ec));
   const auto stamp = stamp_now();
   fs::path target = fresh_name(folder, stamp);
   if (auto saved = save_settings_file(panel, target); !saved) {

@@ -98,28 +98,6 @@ ReportSection raw_section(std::string_view key, const memory::TMemoryBlock& bloc
   return s;
 }
 
-std::string json_escape(std::string_view in) {
-  std::string out;
-  for (unsigned char ch : in) {
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (ch < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-          out += buf;
-        } else {
-          out += static_cast<char>(ch);
-        }
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 ReportField text_field(std::string key, std::string label, std::string value) {
@@ -190,18 +168,24 @@ std::vector<ReportPart> report_parts(const Configuration& c, const ReportOptions
   return parts;
 }
 
-void raw_byte_lines(std::string_view title, const memory::TMemoryBlock& a, const memory::TMemoryBlock& b,
-                    std::vector<std::string>& lines) {
-  if (a.start_address() != b.start_address() || a.length() != b.length())
-    lines.push_back(std::string(title) + ": адрес/длина " + std::to_string(a.start_address()) + "/" +
-                    std::to_string(a.length()) + " → " + std::to_string(b.start_address()) + "/" +
-                    std::to_string(b.length()));
+void raw_byte_changes(std::string_view title, const memory::TMemoryBlock& a, const memory::TMemoryBlock& b,
+                      std::vector<ReportChange>& changes) {
+  if (a.start_address() != b.start_address() || a.length() != b.length()) {
+    ReportChange c{.kind = ReportChange::Kind::layout, .section = std::string(title)};
+    c.address_before = a.start_address();
+    c.address_after = b.start_address();
+    c.length_before = a.length();
+    c.length_after = b.length();
+    changes.push_back(std::move(c));
+  }
   const std::size_t n = std::min(a.length(), b.length());
   for (std::size_t i = 0; i < n; ++i) {
     if (a.byte_at(i) == b.byte_at(i)) continue;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " +%zu: 0x%02x → 0x%02x", i, a.byte_at(i), b.byte_at(i));
-    lines.push_back(std::string(title) + buf);
+    ReportChange c{.kind = ReportChange::Kind::byte, .section = std::string(title)};
+    c.offset = i;
+    c.byte_before = a.byte_at(i);
+    c.byte_after = b.byte_at(i);
+    changes.push_back(std::move(c));
   }
 }
 
@@ -214,16 +198,16 @@ std::vector<ReportSection> build_report(const Configuration& c, const ReportOpti
   return report;
 }
 
-std::vector<std::string> diff_configurations(const Configuration& a, const Configuration& b,
-                                             const ReportOptions& options) {
-  std::vector<std::string> lines;
+std::vector<ReportChange> configuration_changes(const Configuration& a, const Configuration& b,
+                                                const ReportOptions& options) {
+  std::vector<ReportChange> changes;
   const auto parts_a = report_parts(a, options);
   const auto parts_b = report_parts(b, options);
   for (std::size_t i = 0; i < parts_a.size() && i < parts_b.size(); ++i) {
-    auto part_lines = diff_reports(parts_a[i].sections, parts_b[i].sections);
+    auto part = report_changes(parts_a[i].sections, parts_b[i].sections);
     // Bytes no field shows (reserved bytes, bits the pages keep) still make the files
     // differ: when a decoding names no change, its tables speak for themselves.
-    if (part_lines.empty()) {
+    if (part.empty()) {
       const auto& secret = parts_a[i].secret_images;
       for (auto id : parts_a[i].images) {
         const auto& ia = a.image(id);
@@ -231,15 +215,28 @@ std::vector<std::string> diff_configurations(const Configuration& a, const Confi
         if (!options.show_secrets && std::find(secret.begin(), secret.end(), id) != secret.end()) {
           if (ia.start_address() != ib.start_address() || ia.length() != ib.length() ||
               !std::equal(ia.data().begin(), ia.data().end(), ib.data().begin()))
-            part_lines.push_back(std::string(memory::layout(id).name) + ": байты изменены (скрыто; --show-secrets)");
+            part.push_back({.kind = ReportChange::Kind::secret_bytes, .section = std::string(memory::layout(id).name)});
           continue;
         }
-        raw_byte_lines(memory::layout(id).name, ia, ib, part_lines);
+        raw_byte_changes(memory::layout(id).name, ia, ib, part);
       }
-      for (auto id : parts_a[i].pages) raw_byte_lines(memory::layout(id).name, a.page(id), b.page(id), part_lines);
+      for (auto id : parts_a[i].pages) raw_byte_changes(memory::layout(id).name, a.page(id), b.page(id), part);
     }
-    lines.insert(lines.end(), part_lines.begin(), part_lines.end());
+    changes.insert(changes.end(), part.begin(), part.end());
   }
+  return changes;
+}
+
+std::vector<std::string> diff_configurations(const Configuration& a, const Configuration& b,
+                                             const ReportOptions& options) {
+  std::vector<std::string> lines;
+  for (const auto& c : configuration_changes(a, b, options)) lines.push_back(change_line(c));
+  return lines;
+}
+
+std::vector<std::string> diff_reports(const std::vector<ReportSection>& a, const std::vector<ReportSection>& b) {
+  std::vector<std::string> lines;
+  for (const auto& c : report_changes(a, b)) lines.push_back(change_line(c));
   return lines;
 }
 
@@ -273,42 +270,48 @@ std::string render_text(const std::vector<ReportSection>& report) {
   return out;
 }
 
-std::string render_json(const std::vector<ReportSection>& report) {
-  std::string out = "{\n  \"format\": \"vantorq-config/1\",\n  \"sections\": [";
-  for (std::size_t i = 0; i < report.size(); ++i) {
-    const auto& s = report[i];
-    out += i ? ",\n    {" : "\n    {";
-    out += "\"key\": \"" + json_escape(s.key) + "\", \"title\": \"" + json_escape(s.title) + "\", ";
-    if (s.raw) {
-      out += "\"address\": " + std::to_string(s.address) + ", \"length\": " + std::to_string(s.bytes.size()) +
-             ", \"hex\": \"";
-      for (auto b : s.bytes) out += hex2(b);
-      out += "\"}";
-      continue;
-    }
-    out += "\"fields\": [";
-    for (std::size_t f = 0; f < s.fields.size(); ++f) {
-      const auto& fl = s.fields[f];
-      out += (f ? ", " : "") + std::string("{\"key\": \"") + json_escape(fl.key) + "\", \"label\": \"" +
-             json_escape(fl.label) + "\", \"value\": ";
-      switch (fl.type) {
-        case ReportField::Type::number: out += std::to_string(fl.number); break;
-        case ReportField::Type::flag: out += fl.number ? "true" : "false"; break;
-        case ReportField::Type::choice:
-          out += "\"" + json_escape(fl.value) + "\", \"code\": " + std::to_string(fl.number);
-          break;
-        case ReportField::Type::text: out += "\"" + json_escape(fl.value) + "\""; break;
-      }
-      out += "}";
-    }
-    out += "]}";
+namespace {
+
+// A field's value as JSON: text as a string, number as a number, flag as true/false,
+// choice as its name (the stored number goes beside it as "code").
+nlohmann::ordered_json field_value(const ReportField& f) {
+  switch (f.type) {
+    case ReportField::Type::number: return f.number;
+    case ReportField::Type::flag: return f.number != 0;
+    case ReportField::Type::choice:
+    case ReportField::Type::text: break;
   }
-  out += "\n  ]\n}\n";
-  return out;
+  return f.value;
 }
 
-std::vector<std::string> diff_reports(const std::vector<ReportSection>& a, const std::vector<ReportSection>& b) {
-  std::vector<std::string> lines;
+}  // namespace
+
+nlohmann::ordered_json report_json(const std::vector<ReportSection>& report) {
+  auto sections = nlohmann::ordered_json::array();
+  for (const auto& s : report) {
+    nlohmann::ordered_json section = {{"key", s.key}, {"title", s.title}};
+    if (s.raw) {
+      std::string hex;
+      for (auto b : s.bytes) hex += hex2(b);
+      section["address"] = s.address;
+      section["length"] = s.bytes.size();
+      section["hex"] = std::move(hex);
+    } else {
+      auto fields = nlohmann::ordered_json::array();
+      for (const auto& f : s.fields) {
+        nlohmann::ordered_json field = {{"key", f.key}, {"label", f.label}, {"value", field_value(f)}};
+        if (f.type == ReportField::Type::choice) field["code"] = f.number;
+        fields.push_back(std::move(field));
+      }
+      section["fields"] = std::move(fields);
+    }
+    sections.push_back(std::move(section));
+  }
+  return sections;
+}
+
+std::vector<ReportChange> report_changes(const std::vector<ReportSection>& a, const std::vector<ReportSection>& b) {
+  std::vector<ReportChange> changes;
   std::map<std::string, const ReportSection*> right;
   for (const auto& s : b) right[s.key] = &s;
   for (const auto& s : a) {
@@ -316,33 +319,104 @@ std::vector<std::string> diff_reports(const std::vector<ReportSection>& a, const
     if (it == right.end()) continue;
     const ReportSection& t = *it->second;
     if (!s.raw) {
+      const auto field_change = [&](const ReportField& f, ReportChange::Kind kind) {
+        return ReportChange{.kind = kind, .section = s.title, .key = s.key + "." + f.key, .label = f.label};
+      };
       std::map<std::string, const ReportField*> fields_b;
       for (const auto& f : t.fields) fields_b[f.key] = &f;
       for (const auto& f : s.fields) {
         auto fb = fields_b.find(f.key);
-        const std::string other = fb == fields_b.end() ? "—" : fb->second->value;
-        if (other != f.value)
-          lines.push_back(s.title + ": " + f.label + ": " + f.value + " → " + other);
-        else if (fb != fields_b.end() && f.hidden != fb->second->hidden)
-          lines.push_back(s.title + ": " + f.label + ": изменён (скрыто; --show-secrets)");
-        if (fb != fields_b.end()) fields_b.erase(fb);
+        const bool absent = fb == fields_b.end();
+        if (absent || fb->second->value != f.value) {
+          auto c = field_change(f, ReportChange::Kind::field);
+          c.before = f;
+          if (!absent) c.after = *fb->second;
+          changes.push_back(std::move(c));
+        } else if (f.hidden != fb->second->hidden) {
+          changes.push_back(field_change(f, ReportChange::Kind::secret));
+        }
+        if (!absent) fields_b.erase(fb);
       }
-      for (const auto& [key, f] : fields_b) lines.push_back(s.title + ": " + f->label + ": — → " + f->value);
+      for (const auto& [key, f] : fields_b) {
+        auto c = field_change(*f, ReportChange::Kind::field);
+        c.after = *f;
+        changes.push_back(std::move(c));
+      }
       continue;
     }
     if (s.address != t.address || s.bytes.size() != t.bytes.size()) {
-      lines.push_back(s.title + ": адрес/длина " + std::to_string(s.address) + "/" + std::to_string(s.bytes.size()) +
-                      " → " + std::to_string(t.address) + "/" + std::to_string(t.bytes.size()));
+      ReportChange c{.kind = ReportChange::Kind::layout, .section = s.title};
+      c.address_before = s.address;
+      c.address_after = t.address;
+      c.length_before = s.bytes.size();
+      c.length_after = t.bytes.size();
+      changes.push_back(std::move(c));
     }
     const std::size_t n = std::min(s.bytes.size(), t.bytes.size());
     for (std::size_t i = 0; i < n; ++i) {
       if (s.bytes[i] == t.bytes[i]) continue;
-      char buf[64];
-      std::snprintf(buf, sizeof buf, " +%zu: 0x%02x → 0x%02x", i, s.bytes[i], t.bytes[i]);
-      lines.push_back(s.title + buf);
+      ReportChange c{.kind = ReportChange::Kind::byte, .section = s.title};
+      c.offset = i;
+      c.byte_before = s.bytes[i];
+      c.byte_after = t.bytes[i];
+      changes.push_back(std::move(c));
     }
   }
-  return lines;
+  return changes;
+}
+
+std::string change_line(const ReportChange& c) {
+  switch (c.kind) {
+    case ReportChange::Kind::field:
+      return c.section + ": " + c.label + ": " + (c.before ? c.before->value : "—") + " → " +
+             (c.after ? c.after->value : "—");
+    case ReportChange::Kind::secret: return c.section + ": " + c.label + ": изменён (скрыто; --show-secrets)";
+    case ReportChange::Kind::secret_bytes: return c.section + ": байты изменены (скрыто; --show-secrets)";
+    case ReportChange::Kind::layout:
+      return c.section + ": адрес/длина " + std::to_string(c.address_before) + "/" + std::to_string(c.length_before) +
+             " → " + std::to_string(c.address_after) + "/" + std::to_string(c.length_after);
+    case ReportChange::Kind::byte: break;
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " +%zu: 0x%02x → 0x%02x", c.offset, c.byte_before, c.byte_after);
+  return c.section + buf;
+}
+
+nlohmann::ordered_json changes_json(const std::vector<ReportChange>& changes) {
+  auto out = nlohmann::ordered_json::array();
+  const auto side = [](const std::optional<ReportField>& f) {
+    return f ? field_value(*f) : nlohmann::ordered_json(nullptr);
+  };
+  for (const auto& c : changes) {
+    nlohmann::ordered_json j;
+    switch (c.kind) {
+      case ReportChange::Kind::field:
+        j = {{"kind", "field"}, {"section", c.section}, {"key", c.key}, {"label", c.label},
+             {"before", side(c.before)}, {"after", side(c.after)}};
+        if ((c.before && c.before->type == ReportField::Type::choice) ||
+            (c.after && c.after->type == ReportField::Type::choice)) {
+          j["before_code"] = c.before ? nlohmann::ordered_json(c.before->number) : nullptr;
+          j["after_code"] = c.after ? nlohmann::ordered_json(c.after->number) : nullptr;
+        }
+        break;
+      case ReportChange::Kind::secret:
+        j = {{"kind", "secret"}, {"section", c.section}, {"key", c.key}, {"label", c.label}};
+        break;
+      case ReportChange::Kind::secret_bytes: j = {{"kind", "secret_bytes"}, {"section", c.section}}; break;
+      case ReportChange::Kind::layout:
+        j = {{"kind", "layout"},
+             {"section", c.section},
+             {"before", {{"address", c.address_before}, {"length", c.length_before}}},
+             {"after", {{"address", c.address_after}, {"length", c.length_after}}}};
+        break;
+      case ReportChange::Kind::byte:
+        j = {{"kind", "byte"}, {"section", c.section}, {"offset", c.offset}, {"before", c.byte_before},
+             {"after", c.byte_after}};
+        break;
+    }
+    out.push_back(std::move(j));
+  }
+  return out;
 }
 
 }  // namespace vq::settings

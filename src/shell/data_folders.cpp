@@ -1,4 +1,5 @@
 #include "shell/data_folders.hpp"
+#include "util/system_error_text.hpp"
 
 #include <cstdlib>
 #include <system_error>
@@ -26,7 +27,7 @@ Result<> ensure_data_dir(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(p, ec);
     if (ec || !std::filesystem::is_directory(p))
-      return fail("Не удалось создать папку " + p.string() + (ec ? ": " + ec.message() : ""));
+      return fail("Не удалось создать папку " + p.string() + (ec ? ": " + system_error_text(ec) : ""));
   }
   return {};
 }

@@ -14,6 +14,7 @@
 #include "link/system_search.hpp"
 #include "memory/memory_map.hpp"
 #include "memory/table_file.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::shell {
 namespace {
@@ -116,7 +117,7 @@ bool is_firmware(ByteView b) {
   return b.size() < 12 || !looks_like_offset_table(b);
 }
 
-std::string reason(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string reason(int err) { return system_error_text(err); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "shell/messages.hpp"
+#include "util/system_error_text.hpp"
 
 #include <atomic>
 #include <charconv>
@@ -214,7 +215,7 @@ MessageTable load_message_table(const std::filesystem::path& program_path, std::
   std::error_code ec;
   if (!std::filesystem::is_regular_file(module, ec)) return fallback("Языковой модуль не найден: " + name);
   const auto size = std::filesystem::file_size(module, ec);
-  if (ec) return fallback("Языковой модуль " + name + " не прочитан: " + ec.message());
+  if (ec) return fallback("Языковой модуль " + name + " не прочитан: " + system_error_text(ec));
   if (size > kMaxModuleSize) return fallback("Языковой модуль " + name + " слишком велик");
 
   std::ifstream in(module, std::ios::binary);

@@ -7,6 +7,7 @@
 
 #include "memory/ini_file.hpp"
 #include "util/atomic_file.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::shell {
 namespace {
@@ -112,7 +113,7 @@ Result<> save_preferences(const std::filesystem::path& file, const Preferences& 
   int err = pending.create();
   if (err == 0) err = pending.write_all(text);
   if (err == 0) err = pending.commit();
-  if (err != 0) return fail("Не удалось записать файл настроек " + file.string() + ": " + std::strerror(err));
+  if (err != 0) return fail("Не удалось записать файл настроек " + file.string() + ": " + system_error_text(err));
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "link/rs485/frame.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::sim {
 
@@ -170,18 +171,18 @@ RelayPty::~RelayPty() {
 Result<RelayPty> open_relay_pty() {
   RelayPty p;
   p.master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (p.master_ < 0) return fail(Error{0, "Не удалось создать псевдотерминал", std::strerror(errno)});
+  if (p.master_ < 0) return fail(Error{0, "Не удалось создать псевдотерминал", system_error_text(errno)});
   if (::grantpt(p.master_) != 0 || ::unlockpt(p.master_) != 0)
-    return fail(Error{0, "Не удалось создать псевдотерминал", std::strerror(errno)});
+    return fail(Error{0, "Не удалось создать псевдотерминал", system_error_text(errno)});
   char name[128];
   if (::ptsname_r(p.master_, name, sizeof name) != 0)
-    return fail(Error{0, "Не удалось создать псевдотерминал", std::strerror(errno)});
+    return fail(Error{0, "Не удалось создать псевдотерминал", system_error_text(errno)});
   p.slave_path_ = name;
   p.slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (p.slave_ < 0) return fail(Error{0, "Не удалось открыть " + p.slave_path_, std::strerror(errno)});
+  if (p.slave_ < 0) return fail(Error{0, "Не удалось открыть " + p.slave_path_, system_error_text(errno)});
   // Raw on both ends: no echo, no line editing, every byte passes as it is.
   if (!make_raw(p.slave_) || !make_raw(p.master_))
-    return fail(Error{0, "Не удалось настроить псевдотерминал", std::strerror(errno)});
+    return fail(Error{0, "Не удалось настроить псевдотерминал", system_error_text(errno)});
   return p;
 }
 

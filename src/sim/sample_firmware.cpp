@@ -6,6 +6,7 @@
 #include "sim/relay_module.hpp"
 #include "sim/virtual_panel.hpp"
 #include "util/atomic_file.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::sim {
 namespace {
@@ -51,7 +52,7 @@ bool is_sample_firmware(ByteView file) {
 Result<std::vector<std::filesystem::path>> write_sample_firmware(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return fail("Не удалось создать папку " + folder.string() + ": " + ec.message());
+  if (ec) return fail("Не удалось создать папку " + folder.string() + ": " + system_error_text(ec));
   std::vector<std::filesystem::path> written;
   for (const auto& s : sample_firmware_files()) {
     const auto path = folder / s.file_name;
@@ -59,7 +60,7 @@ Result<std::vector<std::filesystem::path>> write_sample_firmware(const std::file
     int err = out.create();
     if (!err) err = out.write_all(ByteView(s.bytes));
     if (!err) err = out.commit();
-    if (err) return fail("Не удалось записать " + path.string() + ": " + std::error_code(err, std::generic_category()).message());
+    if (err) return fail("Не удалось записать " + path.string() + ": " + system_error_text(err));
     written.push_back(path);
   }
   return written;

@@ -1,4 +1,5 @@
 #include "util/atomic_file.hpp"
+#include "util/system_error_text.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -181,7 +182,7 @@ Result<> check_output_target(const std::filesystem::path& target, std::string_vi
 Result<Bytes> read_whole_file(const std::filesystem::path& file, std::string_view what, std::uint64_t max_size,
                               std::string_view too_large_prefix) {
   const std::string name = std::string(what) + " " + file.string();
-  const auto reason = [](int err) { return std::error_code(err, std::generic_category()).message(); };
+  const auto reason = [](int err) { return system_error_text(err); };
   const auto cannot_open = [&](const std::string& why) { return fail("Не удалось открыть " + name + ": " + why); };
   // Not blocking: a FIFO with no writer would hold the open forever; it is refused below.
   const FileDescriptor fd{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};

@@ -17,6 +17,8 @@
 
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/scratch_dir.hpp"
 
 extern char** environ;
@@ -78,6 +80,44 @@ class ServedPanel {
   std::string uri_;
 };
 
+// JSON on one line with a space after every ':' and ',', as the tests quote a field.
+inline std::string compact_json(const nlohmann::ordered_json& j) {
+  if (j.is_object()) {
+    std::string out;
+    for (const auto& [k, v] : j.items()) out += (out.empty() ? "" : ", ") + nlohmann::json(k).dump() + ": " + compact_json(v);
+    return "{" + out + "}";
+  }
+  if (j.is_array()) {
+    std::string out;
+    for (const auto& v : j) out += (out.empty() ? "" : ", ") + compact_json(v);
+    return "[" + out + "]";
+  }
+  return j.dump();
+}
+
+// `config show --json` parsed (a document that does not parse fails the test) and written
+// back a line a field: "tables": {...}, each section's head {"key": .., "title": .., "fields": [
+// and each field {"key": .., "label": .., "value": ..}, so a test can look for one field.
+inline std::string config_json_lines(const std::string& out) {
+  nlohmann::ordered_json doc;
+  try {
+    doc = nlohmann::ordered_json::parse(out);
+  } catch (const nlohmann::json::parse_error& e) {
+    ADD_FAILURE() << e.what() << "\n" << out.substr(0, 200);
+    return {};
+  }
+  std::string lines = "\"format\": " + compact_json(doc["format"]) + "\n\"tables\": " + compact_json(doc["tables"]) + "\n";
+  for (const auto& section : doc["sections"]) {
+    if (!section.contains("fields")) {
+      lines += compact_json(section) + "\n";
+      continue;
+    }
+    lines += "{\"key\": " + section["key"].dump() + ", \"title\": " + section["title"].dump() + ", \"fields\": [\n";
+    for (const auto& f : section["fields"]) lines += compact_json(f) + "\n";
+  }
+  return lines;
+}
+
 class Cli : public ::testing::Test {
  protected:
   vq::test::ScratchDir scratch;
@@ -98,12 +138,31 @@ class Cli : public ::testing::Test {
     r.err = slurp(err);
     return r;
   }
+  // `config show --json ...` with its document a line a field (config_json_lines).
+  Outcome run_config_json(const std::string& args) {
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+    r.out = config_json_lines(r.out);
+    return r;
+  }
   // The virtual panel's demo configuration saved as a file in the test's folder.
   std::filesystem::path demo_cfg(const std::string& name = "demo.cfg") {
     const auto file = dir / name;
     const auto r = run("--device sim config read -o " + file.string());
     EXPECT_EQ(r.status, 0) << r.err;
     return file;
+  }
+  // A copy of a complete configuration with one byte of the control time table flipped
+  // (its entry is the file's last): output 11's control time, a number field. Returns the
+  // byte's value before.
+  unsigned copy_with_control_time_changed(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::copy_file(from, to);
+    std::fstream f(to, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(67867 - 256 + 10);
+    const auto before = static_cast<unsigned>(static_cast<unsigned char>(f.get()));
+    f.seekp(67867 - 256 + 10);
+    f.put(static_cast<char>(before ^ 0xFF));
+    return before;
   }
   std::string bytes_of(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -7,8 +7,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <chrono>
 #include <vector>
 
 #include <fcntl.h>
@@ -17,6 +15,7 @@
 #include <unistd.h>
 
 #include "cli/cli_fixture.hpp"
+#include "shell/messages.hpp"
 
 namespace {
 using vq::test::Cli;
@@ -41,7 +40,7 @@ TEST_F(Cli, FailuresExitNonZeroWithOneLineOnStderr) {
   };
   const Case cases[] = {
       {"--device nowhere identify", "Неизвестное устройство"},
-      {"--device unix:/nonexistent/vq.sock identify", "Приборы марки Сорвел отключены от линии USB!"},
+      {"--device unix:/nonexistent/vq.sock identify", "Нет связи с прибором марки Сорвел: мост unix:/nonexistent/vq.sock!"},
       {"--device usb --usb-id zz:1 identify", "zz:1"},
       {"--device sim --timeout 0 identify", "Время ожидания"},
       {"--device sim --trace /nonexistent/dir/t.txt identify", "/nonexistent/dir/t.txt"},
@@ -141,17 +140,9 @@ TEST_F(Cli, ConfigReadShowWriteAndDiff) {
   auto json = run("config show --json " + a);
   EXPECT_EQ(json.out.rfind("{\n  \"format\": \"vantorq-config/1\"", 0), 0u) << json.out.substr(0, 80);
 
-  // A copy with one byte changed in the control time table (its entry is the file's last).
+  // A copy with one byte changed in the control time table.
   const auto b = (dir / "b.cfg").string();
-  std::filesystem::copy_file(a, b);
-  unsigned before = 0;
-  {
-    std::fstream f(b, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekg(67867 - 256 + 10);
-    before = static_cast<unsigned char>(f.get());
-    f.seekp(67867 - 256 + 10);
-    f.put(static_cast<char>(before ^ 0xFF));
-  }
+  const unsigned before = copy_with_control_time_changed(a, b);
   char expected[96];
   std::snprintf(expected, sizeof expected, "выход 11: время контроля, с: %u → %u", before, before ^ 0xFF);
   auto diff = run("config diff " + a + " " + b);
@@ -200,6 +191,16 @@ TEST_F(Cli, LogReadShowQueryAndExport) {
   }
   auto all = run("--data-dir " + data + " log query --csv");
   EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 641);
+
+  // What the database cannot take it refuses itself, in the table's words.
+  for (const std::string& args : {std::string("--from 2026-02-01 --to 2026-01-01"), std::string("--last 0")}) {
+    auto refused = run("--data-dir " + data + " log query " + args);
+    EXPECT_EQ(refused.status, 1) << args;
+    EXPECT_EQ(refused.out, "") << args;
+    if (args.starts_with("--from")) {
+      EXPECT_NE(refused.err.find(vq::shell::msg(15140)), std::string::npos) << refused.err;
+    }
+  }
 }
 
 TEST_F(Cli, LogExportAndRefusals) {
@@ -274,7 +275,9 @@ TEST_F(Cli, FirmwareToTheRelayModuleOverARealPseudoTerminal) {
 
   auto missing = run("--rs485 serial:/nonexistent/tty firmware check " + file.string());
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("Приборы марки Сорвел отключены от линии USB!"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("Нет связи с прибором марки Сорвел: адаптер RS-485 serial:/nonexistent/tty!"),
+            std::string::npos)
+      << missing.err;
 }
 
 // The sample files go to the virtual devices, and no further.
@@ -318,22 +321,33 @@ TEST_F(Cli, CtrlCStopsAReadWithStatus130AndNoFile) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  int err_pipe[2];
+  ASSERT_EQ(::pipe(err_pipe), 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
-  // With the real panel's waits a read of all tables takes about a minute.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ::close(err_pipe[1]);
+  // With the real panel's waits a read of all tables takes about a minute: once it has
+  // started reading tables, it is stopped.
+  std::string err;
+  char buf[512];
+  ssize_t n = 0;
+  while (err.find("Чтение настроек из прибора") == std::string::npos && (n = ::read(err_pipe[0], buf, sizeof buf)) > 0)
+    err.append(buf, static_cast<std::size_t>(n));
   ::kill(pid, SIGINT);
+  while ((n = ::read(err_pipe[0], buf, sizeof buf)) > 0) err.append(buf, static_cast<std::size_t>(n));
+  ::close(err_pipe[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 130) << slurp(dir / "err.txt");
+  EXPECT_EQ(WEXITSTATUS(status), 130) << err;
   EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_NE(slurp(dir / "err.txt").find("Операция прервана пользователем"), std::string::npos);
+  EXPECT_NE(err.find("Операция прервана пользователем"), std::string::npos) << err;
 }
 
 }  // namespace

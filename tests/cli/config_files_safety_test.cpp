@@ -137,7 +137,7 @@ TEST_F(ConfigFilesSafety, AFileOfOneTableChangesOnlyThatTable) {
             0u)
       << show.out.substr(0, 200);
   EXPECT_EQ(show.out.find("temperature_limits"), std::string::npos) << "listed as absent";
-  const auto json = run("config show --json " + (dir / "one.cfg").string());
+  const auto json = run_config_json("config show --json " + (dir / "one.cfg").string());
   EXPECT_NE(json.out.find("\"tables\": {\"present\": [\"temperature_limits\"], \"absent\": [\"partitions\", "),
             std::string::npos)
       << json.out.substr(0, 300);

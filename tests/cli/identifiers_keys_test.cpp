@@ -36,7 +36,7 @@ TEST_F(IdentifierKeys, RoundTripThroughSetAndShowWithSecretsFromStandardInput) {
                                   "1357\n1a2b3c\n24680\n");
   ASSERT_EQ(set.status, 0) << set.err;
 
-  const auto json = run("config show --json " + cfg.string());
+  const auto json = run_config_json("config show --json " + cfg.string());
   ASSERT_EQ(json.status, 0) << json.err;
   for (const std::string want : {
            R"j({"key": "9.kind", "label": "идентификатор 9: тип", "value": "ТМ", "code": 32})j",
@@ -54,7 +54,7 @@ TEST_F(IdentifierKeys, RoundTripThroughSetAndShowWithSecretsFromStandardInput) {
   for (const char* secret : {"1357", "2468", "135790", "1A2B3C", "24680", "3702"})
     EXPECT_EQ(json.out.find(secret), std::string::npos) << secret;
 
-  const auto shown = run("config show --json --show-secrets " + cfg.string());
+  const auto shown = run_config_json("config show --json --show-secrets " + cfg.string());
   EXPECT_NE(shown.out.find(R"j({"key": "9.value", "label": "идентификатор 9: значение", "value": "0000001A2B3C"})j"),
             std::string::npos);
   struct Get {

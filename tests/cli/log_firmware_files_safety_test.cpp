@@ -159,3 +159,62 @@ TEST_F(LogFirmwareFiles, DecodedTextReachesTheTerminalWithoutControlCharacters) 
     EXPECT_NE(r.out.find("\xEF\xBF\xBD[2j\xEF\xBF\xBDx"), std::string::npos) << args << r.out;
   }
 }
+
+namespace {
+
+// A database path the user names is never made up: a missing file is no log to query, and a
+// named file goes only into a folder that is there. The default database's folder is made.
+TEST_F(LogFirmwareFiles, ANamedDatabaseIsNeverCreatedWhereNothingIs) {
+  const auto rpt = dir / "j.rpt";
+  ASSERT_EQ(run("--device sim log read -o " + rpt.string() + " --db " + (dir / "read.db").string()).status, 0);
+  const auto missing_folder = dir / "no-such-folder";
+  const struct {
+    std::string args;
+    const char* reason;
+  } refused[] = {
+      {"log query --db " + (dir / "none.db").string(), "её ещё нет"},
+      {"log query --db " + (missing_folder / "x.db").string(), "её ещё нет"},
+      {"log import " + rpt.string() + " --db " + (missing_folder / "x.db").string(), "Нет такой папки"},
+      {"--device sim log read -o " + (dir / "k.rpt").string() + " --db " + (missing_folder / "x.db").string(),
+       "Нет такой папки"},
+  };
+  for (const auto& c : refused) {
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.args << ": " << r.err;
+  }
+  EXPECT_FALSE(fs::exists(missing_folder));
+  EXPECT_FALSE(fs::exists(dir / "none.db"));
+
+  // A named file in a folder that is there, and the default one (its Report folder made).
+  EXPECT_EQ(run("log import " + rpt.string() + " --db " + (dir / "new.db").string()).status, 0);
+  EXPECT_TRUE(fs::is_regular_file(dir / "new.db"));
+  const auto data = dir / "fresh-data";
+  EXPECT_EQ(run("--data-dir " + data.string() + " log import " + rpt.string()).status, 0);
+  EXPECT_TRUE(fs::is_regular_file(data / "Report" / "meslog.db"));
+}
+
+// Firmware over USB and over the RS-485 adapter take the same checks of the common options:
+// a trace file that cannot be opened is refused before any device is opened.
+TEST_F(LogFirmwareFiles, FirmwareOverEitherLinkRefusesATraceItCannotOpen) {
+  const auto file = dir / "526_1_2_4.tsk";
+  {
+    std::ofstream f(file, std::ios::binary);
+    for (int b : {0x0E, 0x02, 0x05, 0x01, 1, 2, 4}) f.put(static_cast<char>(b));
+    for (int i = 0; i < 196; ++i) f.put(static_cast<char>(i));
+  }
+  const std::string trace = (dir / "no" / "trace.txt").string();
+  for (const std::string link : {"--device sim", "--rs485 serial:/nonexistent/tty", "--rs485 ftdi:7"}) {
+    for (const char* job : {"check", "write --yes"}) {
+      const std::string args = link + " --trace " + trace + " firmware " + job + " " + file.string();
+      const auto r = run(args);
+      EXPECT_EQ(r.status, 1) << args;
+      EXPECT_NE(r.err.find("Не удалось открыть файл журнала обмена " + trace), std::string::npos) << args << ": " << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    }
+  }
+  const auto timeout = run("--rs485 serial:/nonexistent/tty --timeout 0 firmware check " + file.string());
+  EXPECT_NE(timeout.err.find("Время ожидания"), std::string::npos) << timeout.err;
+}
+
+}  // namespace

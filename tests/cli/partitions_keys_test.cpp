@@ -20,7 +20,7 @@ TEST_F(Cli, PartitionKeysRoundTripThroughSetAndShow) {
                        " relay_modules.4.relay_2=6");
   ASSERT_EQ(set.status, 0) << set.err;
 
-  const auto json = run("config show --json " + cfg.string());
+  const auto json = run_config_json("config show --json " + cfg.string());
   ASSERT_EQ(json.status, 0) << json.err;
   for (const std::string want : {
            R"j({"key": "partitions", "title": "Разделы", "fields": [)j",

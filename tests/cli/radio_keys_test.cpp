@@ -19,7 +19,7 @@ TEST_F(Cli, RadioKeysRoundTripThroughSetAndShow) {
                        " radio_devices.3.device_kind=РПД loops.2.partition=7 loops.1.integration_ms=500");
   ASSERT_EQ(set.status, 0) << set.err;
 
-  const auto json = run("config show --json " + cfg.string());
+  const auto json = run_config_json("config show --json " + cfg.string());
   ASSERT_EQ(json.status, 0) << json.err;
   for (const std::string want : {
            R"j({"key": "channel_control_period", "label": "период контроля канала, мин", "value": 20})j",

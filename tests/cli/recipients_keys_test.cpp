@@ -26,7 +26,7 @@ TEST_F(Cli, RecipientKeysRoundTripThroughSetAndShow) {
                        " recipients.2.test_notice=1 recipients.contact_id_account=77");
   ASSERT_EQ(set.status, 0) << set.err;
 
-  const auto json = run("config show --json " + cfg.string());
+  const auto json = run_config_json("config show --json " + cfg.string());
   ASSERT_EQ(json.status, 0) << json.err;
   for (const std::string want : {
            R"j({"key": "recipients", "title": "Телефоны получателей", "fields": [)j",

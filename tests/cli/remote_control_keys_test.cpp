@@ -20,7 +20,7 @@ TEST_F(Cli, RemoteControlKeysRoundTripThroughSetAndShow) {
                        " remote_control.3.telephone=- remote_control.1.active=0");
   ASSERT_EQ(set.status, 0) << set.err;
 
-  const auto json = run("config show --json " + cfg.string());
+  const auto json = run_config_json("config show --json " + cfg.string());
   ASSERT_EQ(json.status, 0) << json.err;
   for (const std::string want : {
            R"j({"key": "remote_control", "title": "Дистанционное управление", "fields": [)j",

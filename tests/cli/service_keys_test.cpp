@@ -25,7 +25,7 @@ TEST_F(Cli, ServiceAndVoiceKeysRoundTripThroughSetAndShow) {
                        " speech_notices.3.2.partitions=1,5-6,96");
   ASSERT_EQ(set.status, 0) << set.err;
 
-  const auto json = run("config show --json --show-secrets " + cfg.string());
+  const auto json = run_config_json("config show --json --show-secrets " + cfg.string());
   ASSERT_EQ(json.status, 0) << json.err;
   for (const std::string want : {
            R"j({"key": "answer_rings", "label": "задержка снятия трубки при входящем звонке", "value": "5  гудков", "code": 5})j",

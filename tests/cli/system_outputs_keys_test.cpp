@@ -23,7 +23,7 @@ TEST_F(Cli, SystemOutputKeysRoundTripThroughSetAndShow) {
                        " system_outputs.2.partitions=1,5,7-9 system_outputs.3.device_class=0");
   ASSERT_EQ(set.status, 0) << set.err;
 
-  const auto json = run("config show --json " + cfg.string());
+  const auto json = run_config_json("config show --json " + cfg.string());
   ASSERT_EQ(json.status, 0) << json.err;
   for (const std::string want : {
            R"j({"key": "13.device_class", "label": "выход 13: тип устройства", "value": "ППКОП", "code": 1})j",

@@ -1,6 +1,7 @@
 // The event database: created when missing, the current log replaced all or nothing, every
 // query's meaning and order on a small log, filter values that never turn into SQL, and
 // refusals of empty selections and bad counts.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -14,6 +15,7 @@
 #include "eventlog/event_database.hpp"
 #include "shell/messages.hpp"
 #include "support/scratch_dir.hpp"
+#include "util/system_error_text.hpp"
 
 using namespace vq::eventlog;
 namespace fs = std::filesystem;
@@ -155,15 +157,15 @@ TEST(EventDatabase, ForeignOrUnusableFilesAreRefused) {
          fs::create_directories(d / "Report");
          std::ofstream(d / "Report" / "meslog.db") << "this is not a database, just some text of a certain length";
        },
-       "file is not a database"},
+       "это не база данных (file is not a database)"},
       {"CurrentLog without our fields",
        [](const fs::path& d) {
          fs::create_directories(d / "Report");
          RawDb(d / "Report" / "meslog.db").exec("CREATE TABLE CurrentLog (a INTEGER)");
        },
-       "no such column: mesDate"},
+       "ошибка базы данных (no such column: mesDate)"},
       {"the file is a folder", [](const fs::path& d) { fs::create_directories(d / "Report" / "meslog.db"); },
-       "unable to open database file"},
+       "файл базы не открывается (unable to open database file)"},
   };
   for (const auto& c : cases) {
     const auto data = dir / c.name;
@@ -177,7 +179,7 @@ TEST(EventDatabase, ForeignOrUnusableFilesAreRefused) {
   std::ofstream(dir / "plain") << "x";
   const auto no_folder = EventDatabase::open(dir / "plain");
   ASSERT_FALSE(no_folder);
-  EXPECT_EQ(no_folder.error().text, "Не удалось создать папку " + (dir / "plain" / "Report").string() + ": Not a directory");
+  EXPECT_EQ(no_folder.error().text, "Не удалось создать папку " + (dir / "plain" / "Report").string() + ": " + vq::system_error_text(ENOTDIR));
 }
 
 TEST_F(EventDatabaseTest, StoreReplacesTheWholeLogInOrder) {
@@ -210,7 +212,8 @@ TEST_F(EventDatabaseTest, FailedStoreKeepsThePreviousLog) {
   rows[2].columns[2] = "boom";
   const auto mid_way = db->store_rows(rows);
   ASSERT_FALSE(mid_way);
-  EXPECT_EQ(mid_way.error().text, "Не удалось сохранить журнал в базу событий " + db->file().string() + ": disk full");
+  EXPECT_EQ(mid_way.error().text,
+            "Не удалось сохранить журнал в базу событий " + db->file().string() + ": ошибка базы данных (disk full)");
   EXPECT_EQ(shown(), kAll);
 
   // A time stamp that is no moment is found before anything is written.

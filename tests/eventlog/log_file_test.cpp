@@ -1,6 +1,7 @@
 // The .rpt log file: its byte layout, byte-identical round trips, refusal of damaged files
 // without touching the journal, saves that fail without harming the previous file, and the
 // older INI journal reader.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 
@@ -15,6 +16,7 @@
 #include "eventlog/log_file.hpp"
 #include "support/file_size_cap.hpp"
 #include "support/scratch_dir.hpp"
+#include "util/system_error_text.hpp"
 
 using namespace vq::eventlog;
 using vq::Bytes;
@@ -258,8 +260,8 @@ TEST(LogFile, FileThatCannotBeOpenedNamesPathAndReason) {
                               " повреждён: заголовок раздела EventLog выходит за конец файла (смещение 290, "
                               "размер файла 300)"},
       {dir / "missing.rpt", "Не удалось открыть файл журнала " + (dir / "missing.rpt").string() +
-                                ": No such file or directory"},
-      {dir / "folder.rpt", "Не удалось открыть файл журнала " + (dir / "folder.rpt").string() + ": Is a directory"},
+                                ": " + vq::system_error_text(ENOENT)},
+      {dir / "folder.rpt", "Не удалось открыть файл журнала " + (dir / "folder.rpt").string() + ": " + vq::system_error_text(EISDIR)},
       {dir / "huge.rpt", "Не удалось открыть файл журнала " + (dir / "huge.rpt").string() +
                              ": файл слишком большой (размер файла 16777217, допускается не больше 16777216)"},
   };
@@ -287,13 +289,13 @@ TEST(LogFile, SaveThatCannotFinishLeavesNoTrace) {
   struct Case {
     const Journal* journal;
     fs::path target;
-    const char* reason;
+    std::string reason;
   };
   const Journal journal = make_journal();
   const Case cases[] = {
-      {&journal, dir / "no-such-folder" / "x.rpt", "No such file or directory"},
-      {&journal, dir / "taken.rpt", "Is a directory"},  // fails at the rename
-      {&journal, dir / "plain" / "x.rpt", "Not a directory"},
+      {&journal, dir / "no-such-folder" / "x.rpt", vq::system_error_text(ENOENT)},
+      {&journal, dir / "taken.rpt", vq::system_error_text(EISDIR)},  // fails at the rename
+      {&journal, dir / "plain" / "x.rpt", vq::system_error_text(ENOTDIR)},
       {&oversized, dir / "kept.rpt",
        "Таблица EventLog слишком длинная для файла журнала (длина 1048577, допускается не больше 1048576)"},
   };
@@ -323,7 +325,7 @@ TEST(LogFile, WriteFailureKeepsThePreviousFile) {
     result = save_log_file(bigger, kDevice, path, &progress);
   }
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text, "Не удалось сохранить файл журнала " + path.string() + ": File too large");
+  EXPECT_EQ(result.error().text, "Не удалось сохранить файл журнала " + path.string() + ": " + vq::system_error_text(EFBIG));
   EXPECT_EQ(read_file(path), previous);
   EXPECT_EQ(dir.names(), std::set<std::string>{"kept.rpt"});
   EXPECT_EQ(progress.values, (std::vector<int>{14, 28, 42, 56, 70, 84}));
@@ -397,7 +399,7 @@ TEST(LogFileIni, BrokenJournalIsRefused) {
   };
   const Case cases[] = {
       {"a folder", "", "Не удалось открыть файл журнала старого формата " + (dir / "folder.ini").string() +
-                           ": Is a directory"},
+                           ": " + vq::system_error_text(EISDIR)},
       {"no journal section", replaced("[EventLogTableSection]", "[Other]"), "нет раздела EventLogTableSection"},
       {"not an INI file at all", "\x01\x02 binary", "нет раздела EventLogTableSection"},
       {"size no number", replaced("Size=3\r\n", "Size=three\r\n"),

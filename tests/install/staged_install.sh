@@ -21,9 +21,15 @@ version=$("$stage/usr/bin/vantorq-cli" --version)
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$stage/usr/bin/vantorq" --help)
 [[ "$help" == *"--device"* ]] || { echo "vantorq --help: $help" >&2; exit 1; }
 # The manual pages are well-formed roff with the sections a reader looks for.
+# vantorq-cli's page is Russian, as its --help is.
 for page in vantorq-cli vantorq; do
   text=$(zcat "$stage/usr/share/man/man1/$page.1.gz")
-  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES; do
+  if [[ $page == vantorq-cli ]]; then
+    sections=(ИМЯ ОБЗОР ОПИСАНИЕ ПАРАМЕТРЫ КОМАНДЫ "КОД ВЫХОДА" ОКРУЖЕНИЕ ФАЙЛЫ)
+  else
+    sections=(NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES)
+  fi
+  for section in "${sections[@]}"; do
     grep -q "^\.SH \"\?$section" <<<"$text" || { echo "$page(1) has no $section section" >&2; exit 1; }
   done
 done
@@ -31,7 +37,9 @@ done
 source "$stage/usr/share/bash-completion/completions/vantorq-cli"
 COMP_WORDS=(vantorq-cli ""); COMP_CWORD=1; COMPREPLY=()
 _vantorq_cli
-for sub in $("$stage/usr/bin/vantorq-cli" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF { print $1 }'); do
+subs=$("$stage/usr/bin/vantorq-cli" --help | sed -n '/^Команды:/,/^$/p' | grep -E '^  [^ ]' | awk '{ print $1 }')
+[[ -n "$subs" ]] || { echo "vantorq-cli --help lists no commands" >&2; exit 1; }
+for sub in $subs; do
   [[ " ${COMPREPLY[*]} " == *" $sub "* ]] || { echo "completion lacks $sub" >&2; exit 1; }
 done
 echo "staged install complete"

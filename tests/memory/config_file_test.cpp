@@ -1,5 +1,6 @@
 // The .cfg file: its byte layout, save/load round trips, refusal of damaged files without
 // touching the configuration, and saves that fail without harming the previous file.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "memory/config_file.hpp"
 #include "support/file_size_cap.hpp"
 #include "support/scratch_dir.hpp"
+#include "util/system_error_text.hpp"
 
 using namespace vq::memory;
 using vq::Bytes;
@@ -274,7 +276,7 @@ TEST(ConfigFile, DamagedOrUnreadableFileOnDiskNamesTheFile) {
       {dir / "short.cfg", "Файл конфигурации " + (dir / "short.cfg").string() +
                               " повреждён: запись 4 выходит за конец файла (смещение 697, длина 1500, размер файла 1000)"},
       {dir / "missing.cfg",
-       "Не удалось открыть файл конфигурации " + (dir / "missing.cfg").string() + ": No such file or directory"},
+       "Не удалось открыть файл конфигурации " + (dir / "missing.cfg").string() + ": " + vq::system_error_text(ENOENT)},
       {dir / "folder.cfg", (dir / "folder.cfg").string() + " — это папка, а не файл конфигурации"},
   };
   Configuration config;
@@ -296,12 +298,12 @@ TEST(ConfigFile, SaveThatCannotFinishLeavesNoTrace) {
 
   struct Case {
     fs::path target;
-    const char* reason;
+    std::string reason;
   };
   const Case cases[] = {
-      {dir / "no-such-folder" / "x.cfg", "No such file or directory"},
-      {dir / "taken.cfg", "Is a directory"},              // fails at the rename
-      {dir / "plain" / "x.cfg", "Not a directory"},       // the folder is a file
+      {dir / "no-such-folder" / "x.cfg", vq::system_error_text(ENOENT)},
+      {dir / "taken.cfg", vq::system_error_text(EISDIR)},              // fails at the rename
+      {dir / "plain" / "x.cfg", vq::system_error_text(ENOTDIR)},       // the folder is a file
   };
   const Configuration config;
   for (const auto& c : cases) {
@@ -331,7 +333,7 @@ TEST(ConfigFile, WriteFailureKeepsThePreviousFile) {
     result = save_configuration(edited, path, &progress);
   }
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text, "Не удалось сохранить файл конфигурации " + path.string() + ": File too large");
+  EXPECT_EQ(result.error().text, "Не удалось сохранить файл конфигурации " + path.string() + ": " + vq::system_error_text(EFBIG));
   EXPECT_EQ(read_file(path), previous);
   EXPECT_EQ(dir.names(), std::set<std::string>{"kept.cfg"});
   ASSERT_FALSE(progress.values.empty());

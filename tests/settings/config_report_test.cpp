@@ -72,13 +72,40 @@ TEST(ConfigReport, TextAndJsonRenderings) {
   EXPECT_NE(text.find("  00010: 00 ab 00"), std::string::npos);
   EXPECT_NE(text.find("(все байты нулевые)"), std::string::npos);
 
-  const std::string json = render_json(report);
-  EXPECT_EQ(json.rfind("{\n  \"format\": \"vantorq-config/1\"", 0), 0u);
-  EXPECT_NE(json.find("{\"key\": \"number_1\", \"label\": \"Номер 1\", \"value\": \"79161234567\"}"), std::string::npos);
-  EXPECT_NE(json.find("\"address\": 1075200, \"length\": 4004, \"hex\": \"0000"), std::string::npos);
-  // Typed values: numbers as numbers, flags as true/false, choices with their code.
-  EXPECT_NE(json.find("\"value\": \"Охранный\", \"code\": 0"), std::string::npos);
-  EXPECT_NE(json.find("\"value\": false"), std::string::npos);
+  const auto json = report_json(report);
+  const auto section = [&](std::string_view key) {
+    for (const auto& s : json)
+      if (s["key"] == key) return s;
+    ADD_FAILURE() << key;
+    return nlohmann::ordered_json{};
+  };
+  const auto value = [&](std::string_view sec, std::string_view key) {
+    const auto fields = section(sec)["fields"];
+    for (const auto& f : fields)
+      if (f["key"] == key) return f;
+    ADD_FAILURE() << sec << "." << key;
+    return nlohmann::ordered_json{};
+  };
+  EXPECT_EQ(value("phone_numbers", "number_1")["value"], "79161234567");
+  EXPECT_EQ(value("phone_numbers", "number_1")["label"], "Номер 1");
+  // Typed values: numbers as numbers, flags as true/false, choices by name with their code.
+  EXPECT_TRUE(value("identifiers", "counter")["value"].is_number_integer());
+  const auto type = value("partitions", "1.type");
+  EXPECT_EQ(type["value"], "Охранный");
+  EXPECT_EQ(type["code"], 0);
+  bool any_flag = false;
+  for (const auto& s : json)
+    for (const auto& f : s.value("fields", nlohmann::ordered_json::array())) any_flag |= f["value"].is_boolean();
+  EXPECT_TRUE(any_flag);
+  // A raw table: its address and length as numbers, the bytes as hex.
+  bool raw = false;
+  for (const auto& s : json)
+    if (s.contains("hex") && s["address"] == 1075200) {
+      raw = true;
+      EXPECT_EQ(s["length"], 4004);
+      EXPECT_EQ(s["hex"].get<std::string>().substr(0, 4), "0000");
+    }
+  EXPECT_TRUE(raw);
 }
 
 TEST(ConfigReport, DiffNamesFieldsAndBytes) {

@@ -8,11 +8,12 @@
 #include <cstring>
 
 #include "link/rs485/adapter.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::link::rs485 {
 namespace {
 
-std::string sys_error() { return std::strerror(errno); }
+std::string sys_error() { return system_error_text(errno); }
 
 class SerialAdapter final : public Adapter {
  public:
