@@ -41,13 +41,13 @@ struct OptionSet {
                             QStringLiteral("Где прибор: usb, sim (виртуальный прибор), sim:empty, tcp:ХОСТ:ПОРТ, unix:ПУТЬ."),
                             QStringLiteral("URI"), QStringLiteral("usb")};
   QCommandLineOption data_dir{QStringLiteral("data-dir"), QStringLiteral("Папка данных (Conf, Base, Report, Help)."),
-                              QStringLiteral("DIR")};
+                              QStringLiteral("ПАПКА")};
   QCommandLineOption pacing{QStringLiteral("pacing"), QStringLiteral("Паузы протокола: panel (как нужно настоящему прибору) или none."),
                             QStringLiteral("panel|none")};
   QCommandLineOption timeout{QStringLiteral("timeout"), QStringLiteral("Время ожидания ответа, мс."),
-                             QStringLiteral("MS")};
+                             QStringLiteral("МС")};
   QCommandLineOption trace{QStringLiteral("trace"), QStringLiteral("Писать протокол обмена в файл."),
-                           QStringLiteral("FILE")};
+                           QStringLiteral("ФАЙЛ")};
   QCommandLineOption usb_id{QStringLiteral("usb-id"), QStringLiteral("VID:PID прибора (шестнадцатеричные); можно повторять. Без него "
                                            "действует переменная VANTORQ_USB_IDS, без неё — «Настройки программы» → «Система»."),
                             QStringLiteral("VID:PID")};
@@ -117,6 +117,12 @@ QString start_options_help() {
   // Without a running application Qt cannot name the program itself.
   QString text = parser.helpText();
   text.replace(QStringLiteral("<executable_name>"), QStringLiteral("vantorq"));
+  // Help is printed before Qt's translations are loaded (it needs no display): the parser's
+  // own headings are said here.
+  text.replace(QStringLiteral("Usage: "), QStringLiteral("Использование: "));
+  text.replace(QStringLiteral("[options]"), QStringLiteral("[ПАРАМЕТРЫ]"));
+  text.replace(QStringLiteral("\nOptions:\n"), QStringLiteral("\nПараметры:\n"));
+  text.replace(QStringLiteral("\nArguments:\n"), QStringLiteral("\nАргументы:\n"));
   return text;
 }
 

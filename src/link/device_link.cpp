@@ -30,7 +30,7 @@ Error DeviceLink::discovery_failure(int count) const {
     return Error{0, discover_error_, {}, ErrorKind::not_configured};
   // Attached but closed to us: "disconnected" would send the user to the cable.
   if (count == 1 && !discover_error_.empty()) return Error{0, discover_error_, {}, ErrorKind::open_failed};
-  if (count >= 2) return Error{15035, shell::msg(15035), discover_error_};
+  if (count >= 2) return Error{15035, shell::msg(15035), discover_error_, ErrorKind::several_found};
   return Error{15034, shell::msg(15034), discover_error_, ErrorKind::not_found};
 }
 

@@ -152,7 +152,7 @@ Result<link::SystemInfo> connect_for_settings(link::Session& s, memory::Identifi
                                               link::Progress* progress) {
   auto gate = [&device](const link::SystemInfo& info) -> Result<> {
     device = identified_device(info);
-    if (info.version[0] == 2 && info.version[1] != 4) return fail(Error{15327, shell::msg(15327), {}});
+    if (info.version[0] == 2 && info.version[1] != 4) return fail(Error{15327, shell::msg(15327), {}, ErrorKind::unsupported_device});
     if (info.device_type != link::kDevicePanel || info.version[0] != 2)
       return fail(Error{15083, shell::msg(15083),
                         "прибор " + link::device_name(info) + ", версия ПО " + std::to_string(info.version[0]) +

@@ -22,6 +22,8 @@ enum class ErrorKind : std::uint8_t {
   wrong_file,        // a file of another kind, model, platform or device than the one needed
   too_large,         // more data than the file or the transfer can hold
   not_found,         // no device found, or the file is not there (any more)
+  several_found,     // more than one device where exactly one must be
+  unsupported_device,  // a device this program does not configure (another firmware line)
   nothing_selected,  // the user chose nothing to act on
   log_empty,         // the device reported an empty event log
 };

@@ -21,13 +21,13 @@ version=$("$stage/usr/bin/vantorq-cli" --version)
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$stage/usr/bin/vantorq" --help)
 [[ "$help" == *"--device"* ]] || { echo "vantorq --help: $help" >&2; exit 1; }
 # The manual pages are well-formed roff with the sections a reader looks for.
-# vantorq-cli's page is Russian, as its --help is.
+# Both pages are Russian, as the programs' --help is.
 for page in vantorq-cli vantorq; do
   text=$(zcat "$stage/usr/share/man/man1/$page.1.gz")
   if [[ $page == vantorq-cli ]]; then
     sections=(ИМЯ ОБЗОР ОПИСАНИЕ ПАРАМЕТРЫ КОМАНДЫ "КОД ВЫХОДА" ОКРУЖЕНИЕ ФАЙЛЫ)
   else
-    sections=(NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES)
+    sections=(ИМЯ ОБЗОР ОПИСАНИЕ ПАРАМЕТРЫ "КОД ВЫХОДА" ОКРУЖЕНИЕ ФАЙЛЫ)
   fi
   for section in "${sections[@]}"; do
     grep -q "^\.SH \"\?$section" <<<"$text" || { echo "$page(1) has no $section section" >&2; exit 1; }

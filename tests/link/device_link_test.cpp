@@ -143,7 +143,7 @@ TEST(DeviceLink, DiscoveryFailureNamesTheRealCause) {
       {"none attached", 0, "", ErrorKind::unspecified, ErrorKind::not_found, 15034, nullptr},
       {"bridge away", 0, "Нет связи с мостом", ErrorKind::unspecified, ErrorKind::not_found, 15034, nullptr},
       {"found, not opened", 1, "Нет прав доступа", ErrorKind::io, ErrorKind::open_failed, 0, "Нет прав доступа"},
-      {"two", 2, "", ErrorKind::unspecified, ErrorKind::unspecified, 15035, nullptr},
+      {"two", 2, "", ErrorKind::unspecified, ErrorKind::several_found, 15035, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -96,7 +96,7 @@ QString JobOutcome::backup_note(const QString& separator) const {
 
 void JobOutcome::connect_failed(const Error& e) {
   w_.connection_->close_link();
-  if (e.message_id == 15327) {
+  if (e.kind == ErrorKind::unsupported_device) {
     ui().show_message(&w_, BoxIcon::error, caption_system(), m(15327));
   } else {
     w_.status_->set_activity_text(m(15083));
@@ -123,7 +123,7 @@ bool JobOutcome::report_discovery(const Error& e) {
                       m(15034) + m(15084) + (e.detail.empty() ? QString() : QStringLiteral("\n\n") + qs(e.detail)));
     return true;
   }
-  if (e.message_id == 15082 || e.message_id == 15035) {
+  if (e.kind == ErrorKind::several_found) {
     w_.status_->set_activity_text(m(15035));
     ui().show_message(&w_, BoxIcon::error, caption_system(), m(15082));
     return true;
