@@ -14,10 +14,6 @@ namespace {
 namespace rs = link::rs485;
 constexpr int kAttempts = 3;
 
-void status(link::Progress* p, int id) {
-  if (p) p->status(shell::msg(id));
-}
-
 template <class F>
 Result<> with_attempts(F&& send) {
   Result<> last;
@@ -86,15 +82,15 @@ class Rs485Steps final : public FirmwareLinkSteps {
 }  // namespace
 
 Result<ConnectedDevice> connect_rs485(rs::Rs485Session& s, link::Progress* progress) {
-  status(progress, 15036);
+  link::status_message(progress, 15036);
   s.pacing.wait(std::chrono::milliseconds(250));
-  status(progress, 15037);
+  link::status_message(progress, 15037);
   auto found = rs::FindSystem485(s);
   if (!found) {
-    status(progress, 15043);
+    link::status_message(progress, 15043);
     return fail(reworded(found.error(), 15043, shell::msg(15043)));
   }
-  status(progress, 15040);
+  link::status_message(progress, 15040);
   link::SystemInfo info{found->device_type, found->platform, {found->version[0], found->version[1], found->version[2]}};
   return ConnectedDevice{info, shell::msg(15044),
                          std::to_string(found->version[1]) + "." + std::to_string(found->version[2]), "526*.tsk"};

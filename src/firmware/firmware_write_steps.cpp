@@ -21,14 +21,6 @@ class WithoutCancel final : public link::Progress {
   link::Progress* inner_;
 };
 
-void status(link::Progress* p, int id) {
-  if (p) p->status(shell::msg(id));
-}
-
-void percent(link::Progress* p, int value) {
-  if (p) p->percent(value);
-}
-
 }  // namespace
 
 Result<> write_firmware(FirmwareLinkSteps& steps, const std::filesystem::path& file, FirmwareLink over,
@@ -36,17 +28,17 @@ Result<> write_firmware(FirmwareLinkSteps& steps, const std::filesystem::path& f
   auto bytes = read_firmware_file(file, over);
   if (!bytes) return std::unexpected(bytes.error());
   if (auto r = steps.open_scenario(); !r) return r;
-  status(progress, 15048);
+  link::status_message(progress, 15048);
   if (auto r = steps.prepare(*bytes); !r) return r;
-  status(progress, 15049);
-  percent(progress, 0);
+  link::status_message(progress, 15049);
+  link::set_percent(progress, 0);
   // The only look at a cancel: before the image is announced.
   if (auto c = link::check_cancel(progress); !c) return c;
   WithoutCancel frames(progress);
   if (auto r = steps.send(frames); !r) return r;
-  percent(progress, 100);
-  status(progress, 15053);
-  percent(progress, 0);
+  link::set_percent(progress, 100);
+  link::status_message(progress, 15053);
+  link::set_percent(progress, 0);
   return {};
 }
 

@@ -17,6 +17,12 @@ class Progress {
   virtual bool cancelled() const { return false; }
 };
 
+// A status from the message table, and the gauge, for a sink that may be absent.
+void status_message(Progress* progress, int message_id);
+inline void set_percent(Progress* progress, int value) {
+  if (progress) progress->percent(value);
+}
+
 inline constexpr std::string_view kTextCancelled = "Операция прервана пользователем";
 
 // The one cancel check of every long job: before each frame exchange it may still skip.

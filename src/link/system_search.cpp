@@ -104,7 +104,7 @@ std::string identification_line(const SystemInfo& info) {
 
 Result<SystemInfo> connect_panel(Session& s, SearchKind kind, Progress* progress, const AcceptDevice& accept) {
   auto status = [&](int id) {
-    if (progress) progress->status(shell::msg(id));
+    status_message(progress, id);
   };
   const int count = s.link.discover();
   if (!s.link.connected()) {

@@ -20,17 +20,13 @@ std::string now_text() {
   return buf;
 }
 
-void status(link::Progress* p, int id) {
-  if (p) p->status(shell::msg(id));
-}
-
 }  // namespace
 
 Result<> save_settings_file(memory::Configuration& config, const std::filesystem::path& file,
                             link::Progress* progress, link::Trace* trace) {
   link::trace_line(trace, "Saving...");
   if (progress) progress->percent(0);
-  status(progress, 15075);
+  link::status_message(progress, 15075);
   link::trace_line(trace, "Start saving file - " + now_text());
 
   // The window has stored its service page into page-list entry 14 (StoreServicePage).
@@ -47,7 +43,7 @@ Result<> save_settings_file(memory::Configuration& config, const std::filesystem
   link::trace_line(trace, "End saving file - " + now_text());
   if (progress) progress->percent(0);
   if (!saved) return saved;
-  status(progress, 15077);
+  link::status_message(progress, 15077);
   return {};
 }
 
@@ -55,7 +51,7 @@ Result<> open_settings_file(memory::Configuration& config, const std::filesystem
                             link::Progress* progress, link::Trace* trace) {
   link::trace_line(trace, "Loading...");
   if (progress) progress->percent(0);
-  status(progress, 15078);
+  link::status_message(progress, 15078);
   auto loaded = memory::load_configuration(config, file, progress);
   if (!loaded) {
     if (progress) progress->percent(0);
@@ -65,7 +61,7 @@ Result<> open_settings_file(memory::Configuration& config, const std::filesystem
   pages_to_page_list(config);
   link::trace_line(trace, "loading from file...");
   // The window fills its service page from page-list entry 14 (FillServicePage).
-  status(progress, 15079);
+  link::status_message(progress, 15079);
   if (progress) progress->percent(0);
   return {};
 }

@@ -16,12 +16,6 @@ using memory::PageId;
 
 namespace {
 
-void percent(link::Progress* p, int v) {
-  if (p) p->percent(v);
-}
-void status(link::Progress* p, int id) {
-  if (p) p->status(shell::msg(id));
-}
 using link::check_cancel;
 
 // What one table costs in time, in milliseconds: the fixed waits of its exchanges
@@ -136,7 +130,7 @@ Result<> rediscover(link::Session& s, link::Progress* p) {
     return fail(std::move(e));
   }
   const int shown = count >= 2 ? 15082 : 15034;
-  status(p, count >= 2 ? 15035 : 15034);
+  link::status_message(p, count >= 2 ? 15035 : 15034);
   return fail(Error{shown, shell::msg(shown), s.link.discover_error(), e.kind});
 }
 
@@ -217,10 +211,10 @@ Result<Configuration> read_configuration(link::Session& s, const memory::Identif
                                          link::Progress* progress) {
   Configuration config;
   config.device = device;
-  percent(progress, 10);
+  link::set_percent(progress, 10);
   s.log("Receiving...");
   if (auto r = rediscover(s, progress); !r) return std::unexpected(r.error());
-  status(progress, 15089);
+  link::status_message(progress, 15089);
   TransferGauge gauge(progress, 10, read_all_cost(config));
 
   for (auto& entry : config.page_list()) {
@@ -228,7 +222,7 @@ Result<Configuration> read_configuration(link::Session& s, const memory::Identif
     gauge.begin(read_cost(entry.data.size()));
     if (auto r = link::ReadTable(s, entry.data, entry.table, entry.address, &gauge); !r) {
       if (link::is_cancel(r.error())) return std::unexpected(r.error());
-      percent(progress, 0);
+      link::set_percent(progress, 0);
       return fail(with_message(15059, r.error(), table_name(entry.table)));
     }
     gauge.end();
@@ -236,26 +230,26 @@ Result<Configuration> read_configuration(link::Session& s, const memory::Identif
   page_list_to_pages(config);
   telephone_channel_cleanup(config);
   // The window fills its service page from page-list entry 14 (FillServicePage).
-  status(progress, 15089);
+  link::status_message(progress, 15089);
 
-  status(progress, 15091);
+  link::status_message(progress, 15091);
   for (auto id : memory::read_order()) {
     auto& image = config.image(id);
     gauge.begin(read_cost(image.length()));
     if (auto r = link::ReadBlockFromPanel(s, image.start_address(), image.data(), &gauge); !r) {
       const Error& e = r.error();
       if (link::is_cancel(e)) return fail(e);
-      percent(progress, 0);
+      link::set_percent(progress, 0);
       Error named = e;
       named.detail = std::string(memory::layout(id).name) + ": " + e.detail;
       return fail(std::move(named));
     }
     gauge.end();
   }
-  status(progress, 15092);
+  link::status_message(progress, 15092);
   s.wait_ms(500);
-  percent(progress, 0);
-  status(progress, 15090);
+  link::set_percent(progress, 0);
+  link::status_message(progress, 15090);
   return config;
 }
 
@@ -267,11 +261,11 @@ Result<> read_all(link::Session& s, Configuration& config, link::Progress* progr
 }
 
 Result<> write_all(link::Session& s, Configuration& config, link::Progress* progress) {
-  percent(progress, 10);
+  link::set_percent(progress, 10);
   if (auto r = rediscover(s, progress); !r) return r;
   // The window has stored its service page into page-list entry 14 (StoreServicePage).
   s.log("Sending...");
-  status(progress, 15085);
+  link::status_message(progress, 15085);
   pages_to_page_list_for_write(config);
   TransferGauge gauge(progress, 10, write_all_cost(config));
 
@@ -297,7 +291,7 @@ Result<> write_all(link::Session& s, Configuration& config, link::Progress* prog
   if (auto c = check_cancel(progress); !c) return fail(partly(c.error(), true));
   s.wait_ms(500);
   gauge.pause(kPauseMs);
-  status(progress, 15085);
+  link::status_message(progress, 15085);
 
   const auto& order = memory::write_order();
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -320,9 +314,9 @@ Result<> write_all(link::Session& s, Configuration& config, link::Progress* prog
       }
     }
   }
-  status(progress, 15088);
+  link::status_message(progress, 15088);
   s.wait_ms(500);
-  percent(progress, 0);
+  link::set_percent(progress, 0);
   return {};
 }
 
@@ -349,7 +343,7 @@ Result<std::vector<Difference>> verify_written(link::Session& s, const Configura
     }
   };
 
-  percent(progress, 0);
+  link::set_percent(progress, 0);
   double total = static_cast<double>(memory::kPageCount) * read_cost(memory::kPageSize).total();
   for (auto id : memory::write_order()) total += read_cost(config.image(id).length()).total();
   TransferGauge gauge(progress, 0, total);

@@ -67,7 +67,6 @@ struct TQMStoreForm::Loaded {
 
 namespace {
 
-constexpr int kLogLines = 20000;  // the trace kept while the log is hidden
 const QString kMakerSite = QStringLiteral("www.example.com");
 const QString kSupportEmail = QStringLiteral("support@example.com");
 
@@ -358,7 +357,7 @@ void TQMStoreForm::add_trace(const QString& lines) {
   const qsizetype n = lines.count(QLatin1Char('\n')) + 1;
   trace_tail_.push_back({lines, n});
   trace_lines_ += n;
-  while (trace_tail_.size() > 1 && trace_lines_ - trace_tail_.front().lines >= kLogLines) {
+  while (trace_tail_.size() > 1 && trace_lines_ - trace_tail_.front().lines >= ExchangeLog::kMaxLines) {
     trace_lines_ -= trace_tail_.front().lines;
     trace_tail_.pop_front();
   }

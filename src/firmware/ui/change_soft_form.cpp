@@ -39,7 +39,6 @@
 namespace vq::gui {
 namespace {
 
-constexpr int kLogLines = 20000;     // the log keeps the latest lines only
 constexpr int kShownBatchLines = 500;  // of one batch, the shown memo gets the latest lines
 
 qsizetype line_count(const QString& text) { return text.count(QLatin1Char('\n')) + 1; }
@@ -753,7 +752,7 @@ void TQChangeSoftForm::append_device_row(const firmware::ConnectedDevice& device
 void TQChangeSoftForm::log(const QString& lines) {
   log_batches_.push_back(lines);
   log_lines_ += line_count(lines);
-  while (log_batches_.size() > 1 && log_lines_ - line_count(log_batches_.front()) >= kLogLines) {
+  while (log_batches_.size() > 1 && log_lines_ - line_count(log_batches_.front()) >= ExchangeLog::kMaxLines) {
     log_lines_ -= line_count(log_batches_.front());
     log_batches_.pop_front();
   }

@@ -75,13 +75,6 @@ TQDevSettingsForm::TQDevSettingsForm(AppContext& context, QWidget* parent) : QDi
 TQDevSettingsForm::~TQDevSettingsForm() { connection_->wait(); }
 
 void TQDevSettingsForm::lay_out() {
-  // The tree as wide as its captions where the window has room, so nothing scrolls sideways
-  // at the default size; narrower on a small screen, where the reminder beside "Сохранить
-  // изменения" wraps instead of holding the window wide.
-  auto* tree = navigator_->tree();
-  tree->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-  tree->setMinimumWidth(160);
-  if (auto* reminder = navigator_->findChild<QLabel*>(QStringLiteral("SaveReminderLabel"))) reminder->setWordWrap(true);
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
   body->addWidget(navigator_, 1);

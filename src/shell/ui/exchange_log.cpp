@@ -5,23 +5,18 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenu>
-#include <system_error>
 
 #include "shell/ui/qt_text.hpp"
 #include "shell/ui/ui_services.hpp"
 #include "util/atomic_file.hpp"
+#include "util/system_error_text.hpp"
 
 namespace vq::gui {
-namespace {
-
-constexpr int kLogLines = 20000;  // the log keeps the latest lines only
-
-}  // namespace
 
 ExchangeLog::ExchangeLog(QWidget* parent) : QPlainTextEdit(parent) {
   setObjectName(QStringLiteral("logMemo"));
   setReadOnly(true);
-  setMaximumBlockCount(kLogLines);
+  setMaximumBlockCount(kMaxLines);
   save_ = new QAction(QStringLiteral("Сохранить журнал обмена…"), this);
   save_->setObjectName(QStringLiteral("SaveExchangeLogAction"));
   connect(save_, &QAction::triggered, this, [this] { save_as(); });
@@ -71,8 +66,7 @@ Result<> write_text_file(const std::filesystem::path& file, const QString& text)
   if (e == 0) e = out.write_all(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (e == 0) e = out.commit();
   if (e != 0)
-    return fail("Не удалось сохранить журнал обмена в " + file.string() + ": " +
-                std::error_code(e, std::generic_category()).message());
+    return fail("Не удалось сохранить журнал обмена в " + file.string() + ": " + system_error_text(e));
   return {};
 }
 

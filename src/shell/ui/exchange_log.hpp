@@ -14,6 +14,10 @@ namespace vq::gui {
 
 class ExchangeLog final : public QPlainTextEdit {
  public:
+  // The log keeps the latest lines only; a window that keeps lines aside while the log is
+  // hidden keeps as many.
+  static constexpr int kMaxLines = 20000;
+
   explicit ExchangeLog(QWidget* parent);
   // Where the save dialog starts.
   void set_save_folder(const QString& folder) { save_folder_ = folder; }

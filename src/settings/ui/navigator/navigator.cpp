@@ -82,7 +82,10 @@ SettingsNavigator::SettingsNavigator(QWidget* parent)
   tree_->setColumnCount(1);
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-  tree_->setMinimumWidth(270);
+  // As wide as its captions where the window has room, so nothing scrolls sideways at the
+  // default size; narrower on a small screen.
+  tree_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  tree_->setMinimumWidth(160);
   // Long captions scroll instead of being cut.
   tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tree_->header()->setStretchLastSection(false);
@@ -159,6 +162,7 @@ SettingsNavigator::SettingsNavigator(QWidget* parent)
   save_button_->setObjectName(QStringLiteral("SaveSettingsButton"));
   auto* reminder = new QLabel(QStringLiteral("Не забывайте сохранять изменения ->"), this);
   reminder->setObjectName(QStringLiteral("SaveReminderLabel"));
+  reminder->setWordWrap(true);  // wraps on a small screen instead of holding the window wide
 
   info_box_ = new QGroupBox(QStringLiteral("Дополнительная информация:"), this);
   info_box_->setObjectName(QStringLiteral("GroupBox1"));
